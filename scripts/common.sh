@@ -1,0 +1,26 @@
+# Shared by the set-up scripts: installs what is missing and configures a build folder.
+set -euo pipefail
+QV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+QV_JOBS=$(nproc 2>/dev/null || echo 2)
+
+qv_install_packages() {
+    local missing=()
+    local pkg
+    while read -r pkg; do
+        [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done <"$QV_ROOT/scripts/packages.txt"
+    [[ ${#missing[@]} -eq 0 ]] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# qv_configure DIR [cmake args...]
+qv_configure() {
+    local dir=$1
+    shift
+    cmake -S "$QV_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+}
