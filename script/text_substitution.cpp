@@ -1,0 +1,36 @@
+#include "script/text_substitution.h"
+
+#include "script/FractalLexer.hpp"
+
+AliasDef* FractalLexer::findAlias(const std::string& name) {
+    auto it = aliases.find(name);
+    return it == aliases.end() ? nullptr : &it->second;
+}
+
+// Called right after ":=": the body starts here. A later definition of the same name replaces
+// the earlier one for every later use.
+void FractalLexer::defineAlias(const std::string& name) {
+    aliases[name] = AliasDef{mark(), getColumn(), getLine(), nullptr};
+}
+
+// Called after the name and the blanks and comments behind it: reading resumes here once the
+// body's ";" is reached. Line and column follow every jump, so positions stay true to the text.
+void FractalLexer::beginExpansion(AliasDef& def, const antlr::RefToken& name) {
+    if (def.active)
+        throw antlr::RecognitionException("recursion found in substitution ", getFilename(), name->getLine(),
+                                          name->getColumn());
+    def.active = &def;
+    aliasStack.push_back(AliasFrame{mark(), getColumn(), getLine(), &def});
+    rewind(def.mark);
+    setLine(def.line);
+    setColumn(def.column);
+}
+
+void FractalLexer::endExpansion() {
+    const AliasFrame frame = aliasStack.back();
+    aliasStack.pop_back();
+    frame.def->active = nullptr;
+    rewind(frame.mark);
+    setLine(frame.line);
+    setColumn(frame.column);
+}
