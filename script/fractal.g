@@ -6,6 +6,7 @@
 // with the lexer, so that no rule added here can renumber a token.
 
 header "pre_include_hpp" {
+#include "script/str_buffer.h"
 #include "script/text_substitution.h"
 
 #include <map>
@@ -42,6 +43,12 @@ options {
 }
 {
 public:
+    // The token loop asks for look-ahead many times per character; over a StrBuffer that is a
+    // direct read instead of two virtual calls.
+    [[gnu::always_inline]] int LA(unsigned int i) final {
+        return strInput ? strInput->StrBuffer::LA(i) : CharScanner::LA(i);
+    }
+
     // The substitution of that name, or null when none is defined.
     AliasDef* findAlias(const std::string& name);
 
@@ -51,6 +58,8 @@ public:
     std::vector<AliasFrame> aliasStack;
 
 private:
+    StrBuffer* const strInput = dynamic_cast<StrBuffer*>(&getInputBuffer());
+
     void defineAlias(const std::string& name);
     void beginExpansion(AliasDef& def, const ANTLR_USE_NAMESPACE(antlr)RefToken& name);
     void endExpansion();
