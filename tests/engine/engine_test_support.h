@@ -18,6 +18,14 @@ inline MapRecord Map(MapType type, std::initializer_list<double> params = {}) {
     return r;
 }
 
+// The root set alone; Digraph::NewSet would add a first set after it.
+inline SetNode* MakeRoot(Digraph& g) {
+    if (!g.rootSet) {
+        g.rootSet = new SetNode();
+    }
+    return g.rootSet;
+}
+
 inline Digraph::Subset* AddEdge(Digraph& g, SetNode* from, SetNode* to, const MapRecord& map = MapRecord()) {
     Digraph::Subset* e = g.NewSubset(to, from->edges);
     from->edges = e;
