@@ -136,6 +136,17 @@ TEST(GraphPreparationTest, Prepare_ReportsEachFailure) {
     }
 }
 
+TEST(GraphPreparationTest, Prepare_StoppedByTheUserLeavesNoMessage) {
+    Affine g;
+    MakeRoot(g);
+    AddEdge(g, g.rootSet, AddSegment(g));
+    g.stop = 1;
+    g.Prepare();
+    EXPECT_EQ(g.stop, 1);
+    EXPECT_STREQ(g.errorText, "");
+    EXPECT_EQ(g.randomChoice, 1);
+}
+
 TEST(GraphPreparationTest, Prepare_ConvertsRotationAnglesOnceUnlessRadians) {
     for (unsigned char radians : {0, 1}) {
         Affine g;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/affine.h"
+#include "engine/build_context.h"
 #include "tests/engine/engine_test_support.h"
 
 namespace {
@@ -250,27 +251,6 @@ std::vector<RayRecord> MakeRays(const Vec3& eye, int side, double footprint) {
 
 TEST(SphereTreeTest, IntersectRays_FindsTheNearestHitOfBruteForce) {
     const Attractor dust = CubeSubdivision("Cantor dust", false);
-    Affine g;
-    BuildScene(g, dust);
-    g.Prepare();
-    ASSERT_EQ(g.stop, 0);
-
-    // With this cone every node three levels below the set is solid and every node above is not,
-    // so the hits are those of the 512 level-three spheres of cone width.
-    const Vec3 eye{0.3, 0.2, -10};
-    const double footprint = 0.025;
-    const double setRadius = std::sqrt(g.rootSet->next->radius2);
-    const double widthMin = (10 - setRadius) * footprint * g.coneFactor;
-    const double widthMax = (10 + setRadius) * footprint * g.coneFactor;
-    ASSERT_LT(2 * setRadius / 27, widthMin);
-    ASSERT_GE(2 * setRadius / 9, widthMax);
-
-    std::vector<RayRecord> rays = MakeRays(eye, 60, footprint);
-    g.rayList = &rays[0];
-    g.eye = eye;
-    g.pass = 0;
-    ASSERT_TRUE(g.IntersectRays());
-
     std::vector<Vec3> centres;
     for (const Similarity& a : dust.maps) {
         for (const Similarity& b : dust.maps) {
@@ -279,29 +259,96 @@ TEST(SphereTreeTest, IntersectRays_FindsTheNearestHitOfBruteForce) {
             }
         }
     }
-    int hits = 0;
-    for (const RayRecord& r : rays) {
-        double nearest = std::numeric_limits<double>::infinity();
-        for (const Vec3& c : centres) {
-            const double t = (c - r.origin).Dot(r.dir);
-            const double w = t * r.footprint * g.coneFactor;
-            const double q = w * w + t * t - (c - r.origin).Length2();
-            if (q >= 0 && t - std::sqrt(q) > 0) {
-                nearest = std::min(nearest, t - std::sqrt(q));
+    // Pass 0 shares one eye and sorts children front to back; later passes start every ray from
+    // its own point and visit children unsorted.
+    for (int pass : {0, 1}) {
+        SCOPED_TRACE(pass);
+        Affine g;
+        BuildScene(g, dust);
+        BuildContext context;
+        g.context = &context;
+        g.Prepare();
+        ASSERT_EQ(g.stop, 0);
+
+        // With this cone every node three levels below the set is solid and every node above is
+        // not, so the hits are those of the 512 level-three spheres of cone width.
+        const Vec3 eye{0.3, 0.2, -10};
+        const double footprint = 0.025;
+        const double setRadius = std::sqrt(g.rootSet->next->radius2);
+        ASSERT_LT(2 * setRadius / 27, (10 - setRadius - 0.5) * footprint * g.coneFactor);
+        ASSERT_GE(2 * setRadius / 9, (10 + setRadius + 0.5) * footprint * g.coneFactor);
+
+        std::vector<RayRecord> rays = MakeRays(eye, 60, footprint);
+        if (pass == 1) {
+            for (std::size_t i = 0; i < rays.size(); ++i) {
+                rays[i].origin = rays[i].origin + Vec3{0.5 * std::sin(i * 1.3), 0.5 * std::cos(i * 0.7), 0};
             }
         }
-        if (std::isinf(nearest)) {
-            EXPECT_EQ(r.hitMaterial, nullptr);
-            EXPECT_TRUE(r.flags & RayRecord::Background);
+        g.rayList = &rays[0];
+        g.eye = eye;
+        g.pass = pass;
+        g.tileShare = 100;
+        context.progress = 0;
+        ASSERT_TRUE(g.IntersectRays());
+        // The finished nodes' shares add up to the whole tile.
+        EXPECT_NEAR(context.progress, 100, 1e-9);
+
+        int hits = 0;
+        for (const RayRecord& r : rays) {
+            double nearest = std::numeric_limits<double>::infinity();
+            for (const Vec3& c : centres) {
+                const double t = (c - r.origin).Dot(r.dir);
+                const double w = t * r.footprint * g.coneFactor;
+                const double q = w * w + t * t - (c - r.origin).Length2();
+                if (q >= 0 && t - std::sqrt(q) > 0) {
+                    nearest = std::min(nearest, t - std::sqrt(q));
+                }
+            }
+            if (std::isinf(nearest)) {
+                EXPECT_EQ(r.hitMaterial, nullptr);
+                EXPECT_TRUE(r.flags & RayRecord::Background);
+            } else {
+                ++hits;
+                EXPECT_NEAR(r.hit, nearest, 1e-9);
+                EXPECT_EQ(r.hitMaterial, &g.materials.front());
+                EXPECT_FALSE(r.flags & RayRecord::Background);
+            }
+        }
+        EXPECT_GT(hits, 100);
+        EXPECT_LT(hits, 3600);
+    }
+}
+
+TEST(SphereTreeTest, IntersectRays_InCrossSectionRefinesOnlyAtThePlane) {
+    // The dust has no points between z = -1/3 and 1/3, so a plane there shows nothing; its near
+    // face lies in the plane z = -1.
+    for (double offset : {0.0, -1.0}) {
+        SCOPED_TRACE(offset);
+        Affine g;
+        BuildScene(g, CubeSubdivision("Cantor dust", false));
+        g.Prepare();
+        ASSERT_EQ(g.stop, 0);
+        g.section = 1;
+        g.sectionNormal = {0, 0, 1};
+        g.sectionOffset = offset;
+        std::vector<RayRecord> rays = MakeRays({0.3, 0.2, -10}, 40, 0.002);
+        g.rayList = &rays[0];
+        g.eye = {0.3, 0.2, -10};
+        ASSERT_TRUE(g.IntersectRays());
+        int hits = 0;
+        for (const RayRecord& r : rays) {
+            if (r.hitMaterial) {
+                ++hits;
+                const Vec3 p = r.origin + r.dir * r.hit;
+                EXPECT_NEAR(p.z, offset, 0.1);
+            }
+        }
+        if (offset == 0) {
+            EXPECT_EQ(hits, 0);
         } else {
-            ++hits;
-            EXPECT_NEAR(r.hit, nearest, 1e-9);
-            EXPECT_EQ(r.hitMaterial, &g.materials.front());
-            EXPECT_FALSE(r.flags & RayRecord::Background);
+            EXPECT_GT(hits, 10);
         }
     }
-    EXPECT_GT(hits, 100);
-    EXPECT_LT(hits, 3600);
 }
 
 // A set whose only edge maps it onto itself: each refinement gives an equal node again.
