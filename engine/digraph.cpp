@@ -76,6 +76,10 @@ void Digraph::ClearSets() {
 bool Digraph::Subdivide(State* state) {
     auto* parent = static_cast<DigraphState*>(state);
     SetNode* set = parent->set;
+    if (!set) {
+        // A root state of an engine without sets: nothing to draw.
+        return true;
+    }
 
     const bool choosing = randomChoice && set->choose > 0;
     if (choosing) {

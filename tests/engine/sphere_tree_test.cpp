@@ -389,4 +389,12 @@ TEST(SphereTreeTest, Walks_EndOnSetsMappedOntoThemselves) {
     }
 }
 
+TEST(SphereTreeTest, Subdivide_OfAnEngineWithoutSetsGivesNoChildren) {
+    Affine g;
+    ASSERT_TRUE(g.Reset());
+    Corvex::State* root = g.stack;
+    EXPECT_TRUE(g.Subdivide(root));
+    EXPECT_EQ(g.stack, root);
+}
+
 } // namespace
