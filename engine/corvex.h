@@ -2,6 +2,7 @@
 #define QV_ENGINE_CORVEX_H
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/vec3.h"
 
 class BuildContext;
+struct CameraStatementSpans;
 
 // The renderer half of an engine: the scene, the camera, the ray array of the current tile, the
 // pool of sphere-tree nodes, the stop flag and the error text. Every field below has a defined
@@ -70,6 +72,24 @@ public:
 
     // Record an engine error: the message goes to errorText and the stop flag is set.
     void Fail(const char* message);
+
+    // Camera, render driver and tile tracer (camera.cpp, render.cpp, tile_tracer.cpp).
+    void SetupCamera();
+    bool Render();
+    void AllocateRays();
+    bool AllocRayArray(std::uint64_t bytes);
+    void FreeRayArray();
+    RefString PointTextAt(std::int32_t x, std::int32_t y) const;
+    bool TraceTile();
+    bool SmoothNormals();
+    bool TraceShadows(std::size_t light);
+
+    // Writing an engine-chosen camera back into the script text (camera_write_back.cpp).
+    static void FindCameraStatement(const char* text, CameraStatementSpans& spans);
+    bool RewriteCameraStatement(const char* newPosition, const char* newDirection, RefString* oldPosition,
+                                RefString* oldDirection);
+    bool ReportCameraChanged(const Vec3& newPosition, const Vec3& newDirection);
+    bool ReportCameraPositionChanged(const Vec3& newPosition);
 
     RayRecord* rays = nullptr; // ray array of the current tile, a zero-filled calloc block
     RayRecord* rayList = nullptr;
