@@ -1,0 +1,465 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/build_context.h"
+#include "engine/corvex.h"
+
+namespace {
+
+Vec3 NormalOf(const RayRecord& r) {
+    return {r.normal[0], r.normal[1], r.normal[2]};
+}
+
+// Moves the stacked nodes of `side` (a list linked through next, `last` its final node) back onto
+// the stack as one block, `side` on top.
+void PushBlock(Corvex::State*& stack, Corvex::State* side, Corvex::State* last) {
+    if (side) {
+        last->next = stack;
+        stack = side;
+    }
+}
+
+void Prepend(RayRecord*& list, RayRecord* r) {
+    r->next = list;
+    list = r;
+}
+
+// Appends list b behind list a.
+RayRecord* Join(RayRecord* a, RayRecord* b) {
+    if (!a) {
+        return b;
+    }
+    RayRecord* last = a;
+    while (last->next) {
+        last = last->next;
+    }
+    last->next = b;
+    return a;
+}
+
+} // namespace
+
+bool Corvex::TraceTile() {
+    const std::int32_t tw = tileX1 - tileX0;
+    const std::int32_t halfWidth = static_cast<std::int32_t>(sampleWidth / 2);
+    const std::int32_t halfHeight = static_cast<std::int32_t>(sampleHeight / 2);
+    const Vec3 planeCentre = position + forward * focalDistance;
+    const auto rayAt = [&](std::int32_t x, std::int32_t y) -> RayRecord& {
+        return rays[(x - tileX0) + static_cast<std::int64_t>(y - tileY0) * tw];
+    };
+
+    // Every eye looks through the same image plane, so a stereo pair converges at the focal distance.
+    for (std::int32_t x = tileX0; x < tileX1; ++x) {
+        if (stop) {
+            return false;
+        }
+        const Vec3 column = planeCentre + right * ((x - halfWidth) * pixelSize);
+        for (std::int32_t y = tileY0; y < tileY1; ++y) {
+            RayRecord& r = rayAt(x, y);
+            if (!(r.flags & RayRecord::Active)) {
+                continue;
+            }
+            Vec3 g = column + up * ((y - halfHeight) * pixelSize) - eye;
+            const double length = std::sqrt(g.Length2());
+            r.weight = 1;
+            r.origin = eye;
+            r.dir = length >= 1e-15 ? g * (1 / length) : g;
+            r.hit = 0;
+            r.travelled = 0;
+            r.footprint = static_cast<float>(pixelSize / length * antialiasing);
+        }
+    }
+
+    std::int32_t traversals = 1 + (section ? 0 : 1);
+    for (const LightRecord& light : lights) {
+        traversals += light.shadows > 0 ? 1 : 0;
+    }
+    tileShare /= static_cast<double>(std::max(tracingDepth, 1)) * traversals;
+
+    BuildContext* const ctx = context;
+    const std::uint32_t a = static_cast<std::uint32_t>(antialiasing);
+
+    for (pass = 0; pass < tracingDepth; ++pass) {
+        if (stop) {
+            return false;
+        }
+
+        rayList = nullptr;
+        for (std::int32_t x = tileX1 - 1; x >= tileX0; --x) {
+            for (std::int32_t y = tileY1 - 1; y >= tileY0; --y) {
+                RayRecord& r = rayAt(x, y);
+                if (r.flags & RayRecord::Active) {
+                    r.normal[0] = r.normal[1] = r.normal[2] = 0;
+                    r.hitMaterial = nullptr;
+                    r.hit = std::numeric_limits<double>::infinity();
+                    Prepend(rayList, &r);
+                }
+            }
+        }
+        if (!IntersectRays()) {
+            return false;
+        }
+
+        RayRecord* active = nullptr;
+        for (std::int32_t x = tileX1 - 1; x >= tileX0; --x) {
+            if (stop) {
+                return false;
+            }
+            for (std::int32_t y = tileY1 - 1; y >= tileY0; --y) {
+                RayRecord& r = rayAt(x, y);
+                if (!(r.flags & RayRecord::Active)) {
+                    continue;
+                }
+                if (!r.hitMaterial) {
+                    r.flags &= ~RayRecord::Active;
+                    if (pass > 0 && reflectBackground) {
+                        for (int k = 0; k < 3; ++k) {
+                            r.colour[k] += static_cast<float>(background[k] * r.weight);
+                        }
+                    }
+                    continue;
+                }
+                r.origin += r.dir * r.hit;
+                r.travelled += r.hit;
+                if (pass == 0 && ctx && ctx->depth) {
+                    float& depth = ctx->depth[std::uint64_t(y) / a * ctx->width + std::uint64_t(x) / a];
+                    depth = std::min(depth, static_cast<float>(r.hit * (r.footprint * coneFactor + 1)));
+                }
+                Prepend(active, &r);
+            }
+        }
+        rayList = active;
+        SmoothNormals();
+        if (stop) {
+            return false;
+        }
+        // The normal walk has relinked the rays, so from here on they are found through the tile.
+        for (std::int32_t x = tileX0; x < tileX1; ++x) {
+            for (std::int32_t y = tileY0; y < tileY1; ++y) {
+                RayRecord& r = rayAt(x, y);
+                if (!(r.flags & RayRecord::Active)) {
+                    continue;
+                }
+                const float length = std::sqrt(r.normal[0] * r.normal[0] + r.normal[1] * r.normal[1] +
+                                               r.normal[2] * r.normal[2]);
+                if (length >= 1e-15f) {
+                    r.normal[0] /= length;
+                    r.normal[1] /= length;
+                    r.normal[2] /= length;
+                }
+                const MaterialRecord& m = *r.hitMaterial;
+                for (int k = 0; k < 3; ++k) {
+                    r.colour[k] += static_cast<float>(m.ambient[k] * ambient[k] * r.weight);
+                }
+                r.colour[3] = 1;
+            }
+        }
+
+        for (std::size_t index = 0; index < lights.size(); ++index) {
+            const LightRecord& light = lights[index];
+            const Vec3 p = light.position;
+            rayList = nullptr;
+            for (std::int32_t x = tileX1 - 1; x >= tileX0; --x) {
+                for (std::int32_t y = tileY1 - 1; y >= tileY0; --y) {
+                    RayRecord& r = rayAt(x, y);
+                    if (!(r.flags & RayRecord::Active)) {
+                        continue;
+                    }
+                    const Vec3 fromLight = r.origin - p;
+                    if (NormalOf(r).Dot(fromLight) < 0) {
+                        r.hit = std::sqrt(fromLight.Length2());
+                        Prepend(rayList, &r);
+                    }
+                }
+            }
+            if (light.shadows > 0 && !TraceShadows(index)) {
+                return false;
+            }
+            for (RayRecord* r = rayList; r; r = r->next) {
+                const MaterialRecord& m = *r->hitMaterial;
+                const double d = r->hit;
+                const Vec3 l = (r->origin - p) * (1 / d);
+                double w = r->weight /
+                           ((light.attenuation[0] * d + light.attenuation[1]) * d + light.attenuation[2]);
+                if (light.kind == LightRecord::Spot) {
+                    const double c = l.Dot(light.direction);
+                    if (c <= light.spotOuter) {
+                        w = 0;
+                    } else {
+                        w *= std::pow(c, light.beam);
+                        if (c < light.spotInner) {
+                            w *= (c - light.spotOuter) / (light.spotInner - light.spotOuter);
+                        }
+                    }
+                }
+                const Vec3 n = NormalOf(*r);
+                const double diffuse = -n.Dot(l) * w;
+                const Vec3 mirrored = r->dir - n * (2 * n.Dot(r->dir));
+                const double s = -mirrored.Dot(l);
+                const double specular = s > 0 ? std::pow(s, m.shininess) * w : 0;
+                for (int k = 0; k < 3; ++k) {
+                    r->colour[k] += static_cast<float>(diffuse * light.diffuse[k] * m.diffuse[k] +
+                                                       specular * light.specular[k] * m.specular[k]);
+                }
+            }
+        }
+
+        for (std::int32_t x = tileX0; x < tileX1; ++x) {
+            for (std::int32_t y = tileY0; y < tileY1; ++y) {
+                RayRecord& r = rayAt(x, y);
+                if (!(r.flags & RayRecord::Active)) {
+                    continue;
+                }
+                const Vec3 n = NormalOf(r);
+                r.weight = static_cast<float>(r.weight * r.hitMaterial->reflection);
+                r.dir = r.dir - n * (2 * n.Dot(r.dir));
+                // Start a little off the surface so the reflected ray does not hit it again at once.
+                r.origin += r.dir * (r.footprint * r.travelled * coneFactor);
+            }
+        }
+    }
+    return !stop;
+}
+
+bool Corvex::SmoothNormals() {
+    if (section) {
+        // A cut face looks towards the camera's side of the plane.
+        const double side = sectionNormal.Dot(position) - sectionOffset;
+        const Vec3 n = side > 0 ? sectionNormal : sectionNormal * -1;
+        for (RayRecord* r = rayList; r; r = r->next) {
+            r->normal[0] = static_cast<float>(n.x);
+            r->normal[1] = static_cast<float>(n.y);
+            r->normal[2] = static_cast<float>(n.z);
+        }
+        return true;
+    }
+    if (tracingDepth > 1) {
+        smoothingRadius = 4.0;
+    }
+    const double k2 = std::max(smoothingRadius * smoothingRadius, 1.0);
+    if (!Reset()) {
+        return false;
+    }
+    const MaterialRecord* const defaultMaterial = &materials.front();
+    RayRecord* work = rayList;
+    while (stack && !stop) {
+        State* const node = stack;
+        const Vec3 c = node->centre;
+        const double r2 = node->radius2;
+        const double weight = node->weight;
+        const double power = (node->material ? node->material : defaultMaterial)->power;
+        const bool sixth = std::fabs(power - 3) < 1e-5;
+
+        RayRecord* nearList = nullptr;
+        RayRecord* farList = node->rays;
+        node->rays = nullptr;
+        Vec3 sum;
+        double sum2 = 0;
+        std::int32_t count = 0;
+        for (RayRecord* r = work; r;) {
+            RayRecord* const next = r->next;
+            const Vec3 offset = r->origin - c;
+            const double d2 = offset.Length2();
+            if (d2 < k2 * r2) {
+                Prepend(nearList, r);
+                sum += r->origin;
+                sum2 += r->origin.Length2();
+                ++count;
+            } else {
+                if (d2 > 0) {
+                    const double g =
+                        sixth ? weight / (d2 * d2 * d2) : weight * std::exp(-power * std::log(d2));
+                    r->normal[0] += static_cast<float>(offset.x * g);
+                    r->normal[1] += static_cast<float>(offset.y * g);
+                    r->normal[2] += static_cast<float>(offset.z * g);
+                }
+                Prepend(farList, r);
+            }
+            r = next;
+        }
+
+        if (!nearList) {
+            AddProgress(weight);
+            work = farList;
+            PopState();
+            continue;
+        }
+
+        State* const below = node->next;
+        if (!ShareWeights() || stack == below) {
+            // Nothing finer can be had here: the near rays go on without this node's part.
+            while (stack != below && PopState()) {
+            }
+            AddProgress(weight);
+            work = Join(nearList, farList);
+            continue;
+        }
+        if (stop) {
+            break;
+        }
+
+        // Refine at once every new node that lies within reach of the whole cluster of near rays: it
+        // would be refined anyway, and skipping the ray loop for it saves a pass over the cluster.
+        const Vec3 mean = sum * (1.0 / count);
+        const double spread = std::max(0.0, 4 * (sum2 / count - mean.Length2()));
+        State* side = nullptr;
+        State* sideLast = nullptr;
+        while (stack != below && !stop) {
+            State* const child = stack;
+            const double m2 = (child->centre - mean).Length2();
+            if (m2 + spread + 2 * std::sqrt(m2 * spread) > k2 * child->radius2) {
+                stack = child->next;
+                child->next = side;
+                side = child;
+                sideLast = sideLast ? sideLast : child;
+                continue;
+            }
+            if (!ShareWeights()) {
+                PushBlock(stack, side, sideLast);
+                return false;
+            }
+        }
+        PushBlock(stack, side, sideLast);
+        if (stop) {
+            break;
+        }
+        if (!side) {
+            work = Join(nearList, farList);
+            continue;
+        }
+        for (State* n = stack; n != below; n = n->next) {
+            n->rays = nullptr;
+        }
+        sideLast->rays = farList;
+        work = nearList;
+    }
+    return !stop && !stack;
+}
+
+bool Corvex::TraceShadows(std::size_t light) {
+    const Vec3 p = lights[light].position;
+    if (!Reset()) {
+        rayList = nullptr;
+        return !stop;
+    }
+    RayRecord* work = rayList;
+    while (stack && !stop) {
+        State* const node = stack;
+        const Vec3 c = node->centre;
+        const double radius = std::sqrt(std::max(node->radius2, 0.0));
+        const Vec3 delta = c - p;
+        const double dd2 = delta.Length2();
+        const double weight = node->weight;
+
+        RayRecord* inside = nullptr;
+        RayRecord* passList = node->rays;
+        node->rays = nullptr;
+        for (RayRecord* r = work; r;) {
+            RayRecord* const next = r->next;
+            const double d = r->hit;
+            const double t = (r->origin - p).Dot(delta) / d;
+            // Width of the ray's cone at the hit point, and where the shadow ray passes the node; the
+            // cone narrows to a point at the light.
+            const double o = r->footprint * r->travelled * shadowCone;
+            const double w = o * t / d;
+            if (radius * shadowRatio >= w) {
+                const double q = (w + radius) * (w + radius) + t * t - dd2;
+                if (q >= 0) {
+                    const double sq = std::sqrt(q);
+                    if (t - sq <= d && t + sq >= 0) {
+                        Prepend(inside, r);
+                        r = next;
+                        continue;
+                    }
+                }
+            } else {
+                const double q = w * w + t * t - dd2;
+                if (q >= 0) {
+                    const double far = t + std::sqrt(q);
+                    if (far + o <= d && far >= 0) {
+                        r = next; // blocked: the light does not reach this point
+                        continue;
+                    }
+                }
+            }
+            Prepend(passList, r);
+            r = next;
+        }
+
+        if (!inside) {
+            AddProgress(weight);
+            work = passList;
+            PopState();
+            continue;
+        }
+
+        State* const below = node->next;
+        if (!Expand(1) || stack == below) {
+            while (stack != below && PopState()) {
+            }
+            AddProgress(weight);
+            work = passList;
+            continue;
+        }
+        if (stop) {
+            break;
+        }
+
+        // A node that holds the light gives no sound answer to the tests above: refine it until the
+        // light lies outside every node.
+        State* side = nullptr;
+        State* sideLast = nullptr;
+        while (stack != below && !stop) {
+            State* const child = stack;
+            if ((child->centre - p).Length2() > child->radius2) {
+                stack = child->next;
+                child->next = side;
+                side = child;
+                sideLast = sideLast ? sideLast : child;
+                continue;
+            }
+            if (!Expand(1)) {
+                PushBlock(stack, side, sideLast);
+                rayList = nullptr;
+                return true;
+            }
+        }
+        PushBlock(stack, side, sideLast);
+        if (stop) {
+            break;
+        }
+        if (!side) {
+            AddProgress(weight);
+            work = passList;
+            continue;
+        }
+
+        sortReference = p;
+        State head;
+        head.next = stack;
+        SortFrontToBack(below, &head);
+        stack = head.next;
+        double total = 0;
+        for (State* n = stack; n != below; n = n->next) {
+            total += std::max(n->radius2, 0.0);
+        }
+        State* deepest = stack;
+        std::int32_t count = 0;
+        for (State* n = stack; n != below; n = n->next) {
+            ++count;
+        }
+        for (State* n = stack; n != below; n = n->next) {
+            n->rays = nullptr;
+            n->weight = total > 0 ? weight * std::max(n->radius2, 0.0) / total : weight / count;
+            deepest = n;
+        }
+        deepest->rays = passList;
+        work = inside;
+    }
+    if (stop) {
+        return false;
+    }
+    rayList = work;
+    return true;
+}
