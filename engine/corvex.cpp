@@ -26,7 +26,9 @@ bool Corvex::Reset() {
     return PushState();
 }
 
-void Corvex::Prepare() {}
+void Corvex::Prepare() {
+    SetupCamera();
+}
 
 bool Corvex::PushState() {
     State* s = freeStates;
