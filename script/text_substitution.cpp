@@ -8,9 +8,12 @@ AliasDef* FractalLexer::findAlias(const std::string& name) {
 }
 
 // Called right after ":=": the body starts here. A later definition of the same name replaces
-// the earlier one for every later use.
+// the earlier one for every later use. A name redefined inside its own expansion stays marked as
+// being expanded until that expansion ends; clearing the mark there would let a use inside the
+// body start the expansion again and again without end.
 void FractalLexer::defineAlias(const std::string& name) {
-    aliases[name] = AliasDef{mark(), getColumn(), getLine(), nullptr};
+    AliasDef& def = aliases[name];
+    def = AliasDef{mark(), getColumn(), getLine(), def.active};
 }
 
 // Called after the name and the blanks and comments behind it: reading resumes here once the

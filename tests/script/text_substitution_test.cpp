@@ -90,6 +90,10 @@ const ErrorCase kErrors[] = {
     // The position is that of the name being expanded inside the body.
     {"BodyUsingItsOwnName", "N := 1 + N;\nx = N;", "line 1:10: recursion found in substitution "},
     {"BodiesUsingEachOther", "A := B;\nB := A;\nA;", "line 2:6: recursion found in substitution "},
+    // The use of x re-defines A while A is being expanded; A stays marked, so its next use
+    // inside a body is refused instead of starting over for ever.
+    {"RedefinitionInsideItsOwnExpansion", "C := x := A;\nA := C x;;\nA;",
+     "line 1:11: recursion found in substitution "},
     {"ErrorInsideABodyHasTheDefinitionsLine", "\nN :=\n  $;\n\n\nN;", "line 3:3: unexpected char: '$'"},
     {"DefinitionWithoutSemicolon", "N := 5", "line 1:7: expecting '';'', found 'EOF'"},
     {"DefinitionEndingInASlash", "N := 5 /", "line 1:8: unexpected char: '/'"},
