@@ -1,0 +1,86 @@
+#include "platform/framework/dialog_script.h"
+
+ScriptedDialogs::ScriptedDialogs() {
+    AfxSetMessageBoxHandler([this](const MessageBoxRequest& request) {
+        QMutexLocker lock(&m_mutex);
+        m_boxes.push_back(request);
+        if (m_boxAnswers.empty()) {
+            ++m_unexpected;
+            return (request.type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+        }
+        const int answer = m_boxAnswers.front();
+        m_boxAnswers.pop_front();
+        return answer;
+    });
+    AfxSetFileDialogHandler([this](const FileDialogRequest& request) -> std::optional<QString> {
+        QMutexLocker lock(&m_mutex);
+        m_files.push_back(request);
+        if (m_fileAnswers.empty()) {
+            ++m_unexpected;
+            return std::nullopt;
+        }
+        const QString answer = m_fileAnswers.front();
+        m_fileAnswers.pop_front();
+        return answer.isNull() ? std::nullopt : std::optional<QString>(answer);
+    });
+    AfxSetModalDialogHandler([this](CDialog& dialog) {
+        ModalDialogHandler handler;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_dialogAnswers.empty()) {
+                ++m_unexpected;
+                return IDCANCEL;
+            }
+            handler = std::move(m_dialogAnswers.front());
+            m_dialogAnswers.pop_front();
+        }
+        return handler(dialog);
+    });
+}
+
+ScriptedDialogs::~ScriptedDialogs() {
+    AfxSetMessageBoxHandler({});
+    AfxSetFileDialogHandler({});
+    AfxSetModalDialogHandler({});
+}
+
+void ScriptedDialogs::AnswerMessageBox(int answer) {
+    QMutexLocker lock(&m_mutex);
+    m_boxAnswers.push_back(answer);
+}
+
+void ScriptedDialogs::AnswerFileDialog(std::optional<QString> path) {
+    QMutexLocker lock(&m_mutex);
+    // A null text stands for Cancel.
+    m_fileAnswers.push_back(path ? *path : QString());
+}
+
+void ScriptedDialogs::AnswerDialog(ModalDialogHandler handler) {
+    QMutexLocker lock(&m_mutex);
+    m_dialogAnswers.push_back(std::move(handler));
+}
+
+std::vector<MessageBoxRequest> ScriptedDialogs::MessageBoxes() const {
+    QMutexLocker lock(&m_mutex);
+    return m_boxes;
+}
+
+std::vector<FileDialogRequest> ScriptedDialogs::FileDialogs() const {
+    QMutexLocker lock(&m_mutex);
+    return m_files;
+}
+
+int ScriptedDialogs::Unexpected() const {
+    QMutexLocker lock(&m_mutex);
+    return m_unexpected;
+}
+
+void ScriptedDialogs::Clear() {
+    QMutexLocker lock(&m_mutex);
+    m_boxAnswers.clear();
+    m_fileAnswers.clear();
+    m_dialogAnswers.clear();
+    m_boxes.clear();
+    m_files.clear();
+    m_unexpected = 0;
+}

@@ -1,0 +1,48 @@
+#ifndef QV_PLATFORM_FRAMEWORK_DIALOG_SCRIPT_H
+#define QV_PLATFORM_FRAMEWORK_DIALOG_SCRIPT_H
+
+#include "platform/framework/dialog.h"
+#include "platform/framework/file_dialog.h"
+#include "platform/framework/message_box.h"
+
+#include <QMutex>
+#include <deque>
+#include <optional>
+#include <vector>
+
+// For tests: while it lives, message boxes, file dialogs and modal dialogs are
+// answered from queues instead of being shown, and every request is recorded.
+//   ScriptedDialogs dialogs;
+//   dialogs.AnswerMessageBox(IDNO);
+//   dialogs.AnswerFileDialog("/tmp/out.qvrb");
+//   ... run the command ...
+//   EXPECT_EQ(dialogs.MessageBoxes().at(0).text, "Save changes to Fractal1?");
+// A request with no queued answer is recorded as unexpected and answered with
+// Cancel (OK for a box with only OK; no path for a file dialog).
+class ScriptedDialogs {
+public:
+    ScriptedDialogs();
+    ~ScriptedDialogs();
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+    void AnswerMessageBox(int answer);
+    void AnswerFileDialog(std::optional<QString> path);
+    void AnswerDialog(ModalDialogHandler handler);
+
+    std::vector<MessageBoxRequest> MessageBoxes() const;
+    std::vector<FileDialogRequest> FileDialogs() const;
+    int Unexpected() const;
+    void Clear();
+
+private:
+    mutable QMutex m_mutex;
+    std::deque<int> m_boxAnswers;
+    std::deque<QString> m_fileAnswers;
+    std::deque<ModalDialogHandler> m_dialogAnswers;
+    std::vector<MessageBoxRequest> m_boxes;
+    std::vector<FileDialogRequest> m_files;
+    int m_unexpected = 0;
+};
+
+#endif

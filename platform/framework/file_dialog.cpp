@@ -1,0 +1,90 @@
+#include "platform/framework/file_dialog.h"
+
+#include "platform/framework/gui_thread.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMutex>
+
+namespace {
+
+QMutex g_handlerMutex;
+FileDialogHandler g_handler;
+
+std::optional<QString> showReal(const FileDialogRequest& r) {
+    QFileDialog dialog(r.owner, r.title);
+    dialog.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(r.open && (r.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
+                                                               : QFileDialog::AnyFile);
+    dialog.setNameFilter(QtFilterFromPipes(r.filter));
+    dialog.setDefaultSuffix(r.defaultExtension);
+    if (!(r.flags & OFN_OVERWRITEPROMPT))
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!r.fileName.isEmpty())
+        dialog.selectFile(r.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+void AfxSetFileDialogHandler(FileDialogHandler handler) {
+    QMutexLocker lock(&g_handlerMutex);
+    g_handler = std::move(handler);
+}
+
+QString QtFilterFromPipes(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i].trimmed();
+        if (name.isEmpty())
+            break;
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns)
+            p = p.trimmed();
+        // A name that already shows its patterns in parentheses gets Qt's form of them.
+        const qsizetype open = name.lastIndexOf(QLatin1Char('('));
+        if (open > 0 && name.endsWith(QLatin1Char(')')))
+            name = name.left(open).trimmed();
+        out << name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+CFileDialog::CFileDialog(bool open, const QString& defaultExtension, const QString& fileName, UINT flags,
+                         const QString& filter, QWidget* owner) {
+    m_request.open = open;
+    m_request.defaultExtension = defaultExtension;
+    m_request.fileName = fileName;
+    m_request.flags = flags;
+    m_request.filter = filter;
+    m_request.owner = owner;
+}
+
+int CFileDialog::DoModal() {
+    m_request.title =
+        m_title.isEmpty() ? (m_request.open ? QStringLiteral("Open") : QStringLiteral("Save As")) : m_title;
+    FileDialogHandler handler;
+    {
+        QMutexLocker lock(&g_handlerMutex);
+        handler = g_handler;
+    }
+    std::optional<QString> chosen =
+        handler ? handler(m_request) : RunOnGuiThread([this] { return showReal(m_request); });
+    if (!chosen || chosen->isEmpty())
+        return IDCANCEL;
+    m_path = *chosen;
+    if (!m_request.defaultExtension.isEmpty() && QFileInfo(m_path).suffix().isEmpty() &&
+        !m_path.endsWith(QLatin1Char('.')))
+        m_path += QLatin1Char('.') + m_request.defaultExtension;
+    return IDOK;
+}
+
+QString CFileDialog::GetFileName() const {
+    return QFileInfo(m_path).fileName();
+}
+QString CFileDialog::GetFileExt() const {
+    return QFileInfo(m_path).suffix();
+}

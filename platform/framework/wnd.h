@@ -1,0 +1,73 @@
+#ifndef QV_PLATFORM_FRAMEWORK_WND_H
+#define QV_PLATFORM_FRAMEWORK_WND_H
+
+#include "platform/framework/cmd_target.h"
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <map>
+
+class CFrameWnd;
+class QTimer;
+class QWidget;
+
+// What every window of the framework adds to its Qt widget: a control id,
+// numeric messages (posted or sent, from any thread), timers by id, and
+// command dispatch. A class derives from a Qt widget first and CWnd second,
+// and passes itself: class CMyBar : public QWidget, public CWnd {...}
+class CWnd : public CCmdTarget {
+public:
+    explicit CWnd(QWidget* self);
+    ~CWnd() override;
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    QWidget* GetSafeHwnd() const { return m_pSelf; }
+    static CWnd* FromHandle(const QWidget* widget);
+
+    UINT GetDlgCtrlID() const;
+    void SetDlgCtrlID(UINT id);
+    QWidget* GetDlgItem(UINT id) const;
+    QString GetWindowText() const;
+    void SetWindowText(const QString& text);
+    QString GetDlgItemText(UINT id) const;
+    void SetDlgItemText(UINT id, const QString& text);
+
+    // An empty caption is the application's name.
+    int MessageBox(const QString& text, const QString& caption = QString(), UINT type = MB_OK);
+
+    // Queued to the window's thread; dropped if the window is gone by then.
+    void PostMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+    // Handled before it returns; from another thread it waits for the window's thread.
+    LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+    // WM_COMMAND runs OnCommand, WM_TIMER OnTimer, WM_CLOSE OnClose; other
+    // messages go to the handlers given with MapMessage (0 without one).
+    virtual LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // Timers fire OnTimer on the window's thread; they may be set and killed from any thread.
+    void SetTimer(UINT id, int milliseconds);
+    void KillTimer(UINT id);
+    bool HasTimer(UINT id) const;
+    virtual void OnTimer(UINT id);
+
+    virtual void OnClose();
+    // Runs OnClose after the current event, so that it may delete the window.
+    void PostClose();
+
+    // A command from a menu, key, button or posted WM_COMMAND: skipped when an
+    // update handler disables it, else routed with OnCmdMsg. True when handled.
+    virtual bool OnCommand(UINT id);
+
+    CFrameWnd* GetParentFrame() const;
+
+protected:
+    void MapMessage(UINT msg, std::function<LRESULT(WPARAM, LPARAM)> handler);
+
+private:
+    QWidget* m_pSelf;
+    std::map<UINT, std::function<LRESULT(WPARAM, LPARAM)>> m_messages;
+    std::map<UINT, QPointer<QTimer>> m_timers;
+};
+
+#endif

@@ -1,0 +1,166 @@
+#include "tests/platform/framework_fixture.h"
+
+#include "platform/framework/dialog.h"
+#include "platform/framework/file_dialog.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+#include <thread>
+
+namespace {
+
+constexpr UINT WM_PING = WM_USER + 11;
+
+class Receiver : public QWidget, public CWnd {
+public:
+    Receiver() : CWnd(this) {
+        MapMessage(WM_PING, [this](WPARAM w, LPARAM l) {
+            received.push_back(int(w + l));
+            return LRESULT(received.size());
+        });
+    }
+    void OnTimer(UINT id) override {
+        ticks.push_back(id);
+        if (ticks.size() >= 2)
+            KillTimer(id);
+    }
+    std::vector<int> received;
+    std::vector<UINT> ticks;
+};
+
+} // namespace
+
+using MessagesTest = FrameworkTest;
+
+TEST_F(MessagesTest, PostedMessagesArriveInOrderAfterTheCaller) {
+    Receiver r;
+    r.PostMessage(WM_PING, 1, 0);
+    r.PostMessage(WM_PING, 2, 0);
+    EXPECT_TRUE(r.received.empty());
+    ProcessEvents();
+    EXPECT_EQ(r.received, (std::vector<int>{1, 2}));
+    EXPECT_EQ(r.SendMessage(WM_PING, 3, 4), 3);
+}
+
+TEST_F(MessagesTest, MessagesPostedToADestroyedWindowAreDropped) {
+    auto* r = new Receiver;
+    r->PostMessage(WM_PING, 1, 0);
+    delete r;
+    ProcessEvents();
+    SUCCEED();
+}
+
+TEST_F(MessagesTest, OtherThreadsPostSendAndStartTimers) {
+    Receiver r;
+    LRESULT sent = 0;
+    std::thread worker([&] {
+        r.PostMessage(WM_PING, 10, 0);
+        r.SetTimer(1, 5);
+        sent = r.SendMessage(WM_PING, 20, 0); // waits for the interface thread
+    });
+    while (sent == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    EXPECT_EQ(r.received, (std::vector<int>{10, 20}));
+    EXPECT_EQ(sent, 2);
+    QElapsedTimer waited;
+    waited.start();
+    while (r.ticks.size() < 2 && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    EXPECT_EQ(r.ticks, (std::vector<UINT>{1, 1}));
+    EXPECT_FALSE(r.HasTimer(1));
+}
+
+TEST_F(MessagesTest, MessageBoxFromWorkerThreadIsAnsweredByTheSeam) {
+    dialogs.AnswerMessageBox(IDYES);
+    int answer = 0;
+    std::thread worker([&] {
+        answer = AfxMessageBox("Calculation process does not respond!\nTerminate it?", MB_YESNOCANCEL);
+    });
+    worker.join();
+    EXPECT_EQ(answer, IDYES);
+    ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].owner, frame);
+}
+
+TEST_F(MessagesTest, UnansweredBoxIsCancelledAndReported) {
+    EXPECT_EQ(AfxMessageBox("Sure?", MB_YESNOCANCEL), IDCANCEL);
+    EXPECT_EQ(AfxMessageBox("Note", MB_OK), IDOK);
+    EXPECT_EQ(dialogs.Unexpected(), 2);
+    dialogs.Clear();
+}
+
+TEST(FileDialogFilter, PipeFiltersBecomeQtFilters) {
+    const struct {
+        const char* pipes;
+        const char* qt;
+    } cases[] = {
+        {"Fractal Document (*.qvrb;*.ifs)|*.qvrb; *.ifs|All Files (*.*)|*.*||",
+         "Fractal Document (*.qvrb *.ifs);;All Files (*.*)"},
+        {"Bitmap Files (*.bmp)|*.bmp|Png Files (*.png)|*.png||", "Bitmap Files (*.bmp);;Png Files (*.png)"},
+        {"Scripts|*.qvrb||", "Scripts (*.qvrb)"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QtFilterFromPipes(c.pipes), c.qt) << c.pipes;
+}
+
+TEST_F(MessagesTest, CancelledFileDialogReturnsCancel) {
+    dialogs.AnswerFileDialog(std::nullopt);
+    CFileDialog dialog(true, "qvrb");
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(dialog.GetPathName().isEmpty());
+}
+
+namespace {
+
+class SizeDialog : public CDialog {
+public:
+    SizeDialog() : CDialog(136) {}
+    void CreateControls() override {
+        AddControl(1021, new QLabel("Width"));
+        edit = AddControl(1011, new QLineEdit);
+        AddButton(IDOK, "OK", true);
+        AddButton(IDCANCEL, "Cancel");
+    }
+    bool DoDataExchange(bool save) override {
+        if (!save) {
+            edit->setText(QString::number(width));
+            return true;
+        }
+        bool ok = false;
+        const int value = edit->text().toInt(&ok);
+        if (!ok)
+            return false;
+        width = value;
+        return true;
+    }
+    int width = 320;
+    QLineEdit* edit = nullptr;
+};
+
+} // namespace
+
+TEST_F(MessagesTest, ModalDialogIsAnsweredThroughItsControlIds) {
+    SizeDialog dialog;
+    dialogs.AnswerDialog([](CDialog& d) {
+        EXPECT_EQ(d.GetDlgItemText(1011), "320");
+        EXPECT_EQ(d.GetDlgItemText(IDOK), "OK");
+        d.SetDlgItemText(1011, "640");
+        return IDOK;
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.width, 640);
+
+    dialogs.AnswerDialog([](CDialog& d) {
+        d.SetDlgItemText(1011, "1024");
+        return IDCANCEL;
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog.width, 640);
+}
