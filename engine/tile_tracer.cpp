@@ -49,18 +49,20 @@ bool Corvex::TraceTile() {
         return rays[(x - tileX0) + static_cast<std::int64_t>(y - tileY0) * tw];
     };
 
+    // Rows outer and columns inner: lists follow the ray array's memory order, which keeps the
+    // walks' passes over long ray lists in cache.
     // Every eye looks through the same image plane, so a stereo pair converges at the focal distance.
-    for (std::int32_t x = tileX0; x < tileX1; ++x) {
+    for (std::int32_t y = tileY0; y < tileY1; ++y) {
         if (stop) {
             return false;
         }
-        const Vec3 column = planeCentre + right * ((x - halfWidth) * pixelSize);
-        for (std::int32_t y = tileY0; y < tileY1; ++y) {
+        const Vec3 row = planeCentre + up * ((y - halfHeight) * pixelSize);
+        for (std::int32_t x = tileX0; x < tileX1; ++x) {
             RayRecord& r = rayAt(x, y);
             if (!(r.flags & RayRecord::Active)) {
                 continue;
             }
-            Vec3 g = column + up * ((y - halfHeight) * pixelSize) - eye;
+            Vec3 g = row + right * ((x - halfWidth) * pixelSize) - eye;
             const double length = std::sqrt(g.Length2());
             r.weight = 1;
             r.origin = eye;
@@ -86,8 +88,8 @@ bool Corvex::TraceTile() {
         }
 
         rayList = nullptr;
-        for (std::int32_t x = tileX1 - 1; x >= tileX0; --x) {
-            for (std::int32_t y = tileY1 - 1; y >= tileY0; --y) {
+        for (std::int32_t y = tileY1 - 1; y >= tileY0; --y) {
+            for (std::int32_t x = tileX1 - 1; x >= tileX0; --x) {
                 RayRecord& r = rayAt(x, y);
                 if (r.flags & RayRecord::Active) {
                     r.normal[0] = r.normal[1] = r.normal[2] = 0;
@@ -102,11 +104,11 @@ bool Corvex::TraceTile() {
         }
 
         RayRecord* active = nullptr;
-        for (std::int32_t x = tileX1 - 1; x >= tileX0; --x) {
+        for (std::int32_t y = tileY1 - 1; y >= tileY0; --y) {
             if (stop) {
                 return false;
             }
-            for (std::int32_t y = tileY1 - 1; y >= tileY0; --y) {
+            for (std::int32_t x = tileX1 - 1; x >= tileX0; --x) {
                 RayRecord& r = rayAt(x, y);
                 if (!(r.flags & RayRecord::Active)) {
                     continue;
@@ -135,8 +137,8 @@ bool Corvex::TraceTile() {
             return false;
         }
         // The normal walk has relinked the rays, so from here on they are found through the tile.
-        for (std::int32_t x = tileX0; x < tileX1; ++x) {
-            for (std::int32_t y = tileY0; y < tileY1; ++y) {
+        for (std::int32_t y = tileY0; y < tileY1; ++y) {
+            for (std::int32_t x = tileX0; x < tileX1; ++x) {
                 RayRecord& r = rayAt(x, y);
                 if (!(r.flags & RayRecord::Active)) {
                     continue;
@@ -160,8 +162,8 @@ bool Corvex::TraceTile() {
             const LightRecord& light = lights[index];
             const Vec3 p = light.position;
             rayList = nullptr;
-            for (std::int32_t x = tileX1 - 1; x >= tileX0; --x) {
-                for (std::int32_t y = tileY1 - 1; y >= tileY0; --y) {
+            for (std::int32_t y = tileY1 - 1; y >= tileY0; --y) {
+                for (std::int32_t x = tileX1 - 1; x >= tileX0; --x) {
                     RayRecord& r = rayAt(x, y);
                     if (!(r.flags & RayRecord::Active)) {
                         continue;
@@ -205,8 +207,8 @@ bool Corvex::TraceTile() {
             }
         }
 
-        for (std::int32_t x = tileX0; x < tileX1; ++x) {
-            for (std::int32_t y = tileY0; y < tileY1; ++y) {
+        for (std::int32_t y = tileY0; y < tileY1; ++y) {
+            for (std::int32_t x = tileX0; x < tileX1; ++x) {
                 RayRecord& r = rayAt(x, y);
                 if (!(r.flags & RayRecord::Active)) {
                     continue;
