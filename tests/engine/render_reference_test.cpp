@@ -1,0 +1,175 @@
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/build_context.h"
+#include "engine/random.h"
+#include "tests/engine/render_scenes.h"
+
+namespace {
+
+using namespace render_scenes;
+
+// Rendered pictures of the sample scenes are kept as BMP files. Set QV_UPDATE_REFERENCE_IMAGES=1
+// to write them anew after an intended change of the renderer.
+const std::string kReferenceDir = std::string(QV_FIXTURES_DIR) + "/render/";
+
+std::vector<unsigned char> ReadFile(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        unsigned char buffer[65536];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+            bytes.insert(bytes.end(), buffer, buffer + got);
+        }
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+void Render(const Scene& scene, BuildContext& context, std::int32_t width, std::int32_t height,
+            std::unique_ptr<Affine>& engine) {
+    context.SetRequestedSize(width, height);
+    context.memoryBudget = 64 << 20;
+    engine = Make(scene, context);
+    ASSERT_TRUE(engine->Render()) << engine->errorText.Text();
+}
+
+TEST(RenderReference, ScenesMatchTheirReferenceImages) {
+    const bool update = std::getenv("QV_UPDATE_REFERENCE_IMAGES") != nullptr;
+    for (const Scene& scene : All()) {
+        SCOPED_TRACE(scene.name);
+        BuildContext context;
+        std::unique_ptr<Affine> engine;
+        Render(scene, context, 96, 72, engine);
+        const std::string path = kReferenceDir + scene.name + ".bmp";
+        if (update) {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr) << path;
+            EXPECT_TRUE(context.WriteBmp(f));
+            std::fclose(f);
+            continue;
+        }
+        const std::vector<unsigned char> reference = ReadFile(path);
+        ASSERT_GT(reference.size(), 54u) << path;
+        const std::uint32_t offset =
+            reference[10] | reference[11] << 8 | reference[12] << 16 | reference[13] << 24;
+        const std::uint32_t bytes = context.stride * context.height;
+        ASSERT_EQ(reference.size(), offset + bytes) << "size or depth changed";
+
+        // Rounding differences between compilers move a few samples across an edge; a real change
+        // of the renderer moves many.
+        const std::uint32_t pixelBytes = context.bitsPerPixel / 8;
+        int differing = 0;
+        double total = 0;
+        for (std::uint32_t y = 0; y < context.height; ++y) {
+            for (std::uint32_t x = 0; x < context.width; ++x) {
+                const unsigned char* a = context.pixels + y * context.stride + x * pixelBytes;
+                const unsigned char* b = reference.data() + offset + y * context.stride + x * pixelBytes;
+                int worst = 0;
+                for (std::uint32_t k = 0; k < pixelBytes; ++k) {
+                    const int d = std::abs(a[k] - b[k]);
+                    worst = std::max(worst, d);
+                    total += d;
+                }
+                differing += worst > 24;
+            }
+        }
+        const double pixels = double(context.width) * context.height;
+        EXPECT_LT(differing, 0.01 * pixels);
+        EXPECT_LT(total / (pixels * pixelBytes), 1.0);
+    }
+}
+
+// The attractor x -> scale x + o_i drawn by the chaos game and projected through a camera built
+// here from the same position and target, without the engine's camera code.
+struct Silhouette {
+    double scale;
+    std::vector<Vec3> offsets;
+    Vec3 position, target;
+};
+
+std::vector<bool> ChaosGame(const Silhouette& s, std::int32_t width, std::int32_t height, double fov) {
+    Vec3 forward = s.target - s.position;
+    forward.Normalize();
+    Vec3 up = Vec3{0, 1, 0} - forward * forward.y;
+    up.Normalize();
+    const Vec3 right = up.Cross(forward);
+    const double pixel = 2 * std::tan(fov / 2) / height;
+
+    std::vector<bool> covered(std::size_t(width) * height, false);
+    MulCongruential40 random = MulCongruential40::DefaultSeed();
+    Vec3 p{0, 0, 0};
+    for (int i = 0; i < 2000000; ++i) {
+        random.Next();
+        const Vec3& o = s.offsets[std::size_t(random.Value() * s.offsets.size())];
+        p = p * s.scale + o;
+        if (i < 100) {
+            continue; // let the point settle onto the attractor
+        }
+        const Vec3 v = p - s.position;
+        const double z = v.Dot(forward);
+        const long x = std::lround(v.Dot(right) / z / pixel + width / 2);
+        const long y = std::lround(v.Dot(up) / z / pixel + height / 2);
+        if (x >= 0 && y >= 0 && x < width && y < height) {
+            covered[std::size_t(y) * width + x] = true;
+        }
+    }
+    return covered;
+}
+
+TEST(RenderReference, SilhouetteMatchesChaosGameProjection) {
+    std::vector<Vec3> menger;
+    for (int i = -1; i <= 1; ++i) {
+        for (int j = -1; j <= 1; ++j) {
+            for (int k = -1; k <= 1; ++k) {
+                if ((i == 0) + (j == 0) + (k == 0) <= 1) {
+                    menger.push_back(Vec3{double(i), double(j), double(k)} * (2.0 / 3));
+                }
+            }
+        }
+    }
+    const Silhouette shapes[] = {
+        {0.5,
+         {{0.5, 0.5, 0.5}, {0.5, -0.5, -0.5}, {-0.5, 0.5, -0.5}, {-0.5, -0.5, 0.5}},
+         {2.0, 1.2, -3.0},
+         {}},
+        {1.0 / 3, menger, {2.2, 1.8, -3.0}, {}},
+    };
+    const char* names[] = {"sierpinski", "menger"};
+    const std::int32_t width = 240;
+    const std::int32_t height = 180;
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(names[n]);
+        const Scene* scene = nullptr;
+        const std::vector<Scene> scenes = All();
+        for (const Scene& s : scenes) {
+            scene = s.name == names[n] ? &s : scene;
+        }
+        ASSERT_NE(scene, nullptr);
+        BuildContext context;
+        std::unique_ptr<Affine> engine;
+        Render(*scene, context, width, height, engine);
+        ASSERT_EQ(engine->position, shapes[n].position);
+
+        const std::vector<bool> points = ChaosGame(shapes[n], width, height, engine->fov);
+        int rendered = 0;
+        int missed = 0;
+        int extra = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const bool hit = std::isfinite(context.depth[i]);
+            rendered += hit;
+            missed += points[i] && !hit;
+            extra += hit && !points[i];
+        }
+        ASSERT_GT(rendered, 1000);
+        EXPECT_LT(missed, 0.03 * rendered);
+        EXPECT_LT(extra, 0.03 * rendered);
+    }
+}
+
+} // namespace
