@@ -1,0 +1,117 @@
+// render_bench [budget MiB]: renders the sample scenes at 640 x 480 and 1920 x 1080 with
+// antialiasing 1 and 2, one scene per child process so that each peak memory is its own, and
+// prints wall time, CPU time, peak memory, heap allocations during the render and pixels per
+// second. Without an argument the budget is the document's: the larger of the available and a
+// quarter of the total physical memory.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+
+#include "engine/build_context.h"
+#include "tests/engine/render_scenes.h"
+
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+}
+
+namespace {
+
+std::atomic<long> g_allocations{0};
+
+std::int64_t DocumentBudget() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    std::int64_t value = 0;
+    std::string unit;
+    std::int64_t total = 0;
+    std::int64_t available = 0;
+    while (meminfo >> key >> value >> unit) {
+        if (key == "MemTotal:") {
+            total = value * 1024;
+        } else if (key == "MemAvailable:") {
+            available = value * 1024;
+        }
+    }
+    return std::max<std::int64_t>(std::max(available, total / 4), 102400);
+}
+
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+void RenderOne(const render_scenes::Scene& scene, std::int32_t w, std::int32_t h, std::int32_t a,
+               std::int64_t budget) {
+    BuildContext context;
+    context.SetRequestedSize(w, h);
+    context.memoryBudget = budget;
+    auto engine = render_scenes::Make(scene, context);
+    engine->antialiasing = a;
+    const long allocationsBefore = g_allocations;
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuSeconds();
+    const bool ok = engine->Render();
+    const double cpu = CpuSeconds() - cpuStart;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long allocations = g_allocations - allocationsBefore;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%-12s %5d x %-5d aa %d  %s wall %7.3f s  cpu %7.3f s  peak %7.1f MiB  allocs %6ld  "
+                "%10.0f px/s  tile %d x %d  states %d\n",
+                scene.name.c_str(), w, h, a, ok ? "ok  " : "FAIL", wall, cpu, usage.ru_maxrss / 1024.0,
+                allocations, double(w) * h / wall, engine->tileWidth, engine->tileHeight, engine->stateCount);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+void* malloc(std::size_t n) {
+    ++g_allocations;
+    return __libc_malloc(n);
+}
+void* calloc(std::size_t n, std::size_t size) {
+    ++g_allocations;
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t n) {
+    ++g_allocations;
+    return __libc_realloc(p, n);
+}
+
+int main(int argc, char** argv) {
+    const std::int64_t budget = argc > 1 ? std::int64_t(std::atof(argv[1]) * 1048576) : DocumentBudget();
+    std::printf("memory budget %.1f MiB\n", budget / 1048576.0);
+    std::fflush(stdout);
+    struct Size {
+        std::int32_t w, h, a;
+    };
+    const Size sizes[] = {{640, 480, 1}, {640, 480, 2}, {1920, 1080, 1}, {1920, 1080, 2}};
+    for (const Size& size : sizes) {
+        for (const render_scenes::Scene& scene : render_scenes::All()) {
+            // The antialiasing scene brings its own factor of 3.
+            const std::int32_t a = scene.name == "antialias3" ? 3 : size.a;
+            if (scene.name == "antialias3" && size.a != 1) {
+                continue;
+            }
+            const pid_t child = fork();
+            if (child == 0) {
+                RenderOne(scene, size.w, size.h, a, budget);
+                std::_Exit(0);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+        }
+    }
+    return 0;
+}
