@@ -1,6 +1,6 @@
 #include "script/str_buffer.h"
 
-#include "engine/ref_string.h"
+#include "engine/build_context.h"
 
 #include <gtest/gtest.h>
 
@@ -56,12 +56,15 @@ TEST(StrBuffer, MarksAreOffsetsThatRewindBothWays) {
     EXPECT_EQ(in.cursor, in.end);
 }
 
-TEST(StrBuffer, ReadsABuildTextInPlace) {
-    RefStringBuffer text;
-    text = "x = 1;";
-    StrBuffer in(text.Text());
-    EXPECT_EQ(reinterpret_cast<const char*>(in.begin), text.Text());
-    EXPECT_EQ(in.end - in.begin, 6);
+TEST(StrBuffer, ReadsTheBuildContextsTextInPlace) {
+    BuildContext context;
+    StrBuffer none(context.text.Text());
+    EXPECT_EQ(none.LA(1), -1);
+
+    context.text = "x = 1;\r\n";
+    StrBuffer in(context.text.Text());
+    EXPECT_EQ(reinterpret_cast<const char*>(in.begin), context.text.Text());
+    EXPECT_EQ(in.end - in.begin, 8);
 }
 
 } // namespace
