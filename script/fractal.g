@@ -6,12 +6,25 @@
 // with the lexer, so that no rule added here can renumber a token.
 
 header "pre_include_hpp" {
+#include "engine/corvex.h"
+#include "engine/digraph.h"
+#include "engine/random.h"
 #include "script/str_buffer.h"
 #include "script/text_substitution.h"
+#include "script/var.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+}
+
+header "post_include_cpp" {
+#include "script/script_values.h"
+
+#include <antlr/SemanticException.hpp>
+
+#include <cmath>
 }
 
 options {
@@ -25,9 +38,501 @@ options {
     buildAST = false;
     defaultErrorHandler = false;
 }
+{
+public:
+    // The parser executes the script while it reads it; there is no syntax tree. Text that must
+    // not run (an untaken branch, a loop whose condition failed, everything after a stop) is read
+    // with SkipDepth above 0, and every action with an effect runs only when it is 0.
 
+    // Look-ahead comes from the parser's own replay buffer (parser_tokens.cpp): a loop marks
+    // positions in it and returns to them for every iteration, re-reading the tokens without
+    // lexing them again.
+    [[gnu::always_inline]] int LA(unsigned int i) final {
+        const std::size_t k = cursor + i - 1;
+        if (k >= replay.size())
+            fetch(k);
+        return replay[k].type;
+    }
+    ANTLR_USE_NAMESPACE(antlr)RefToken LT(unsigned int i) final;
+    [[gnu::always_inline]] void consume() final {
+        if (++cursor >= kCompactAt && marks == 0)
+            compact();
+    }
+    using ANTLR_USE_NAMESPACE(antlr)LLkParser::match;
+    [[gnu::always_inline]] void match(int t) final {
+        if (LA(1) != t)
+            mismatch(t);
+        consume();
+    }
+    unsigned int mark() final;
+    // Returns to a marked position and ends that mark.
+    void rewind(unsigned int position) final;
+
+    // The variable of that name; a new name is added as undefined, with a warning when executing.
+    Var& lookupVariable(const std::string& name);
+    // 1 when the engine counts angles in radians, else pi/180: script angles times this are radians.
+    double angleUnit() const;
+    // Writes an error line for every named set without edges; false when there was one.
+    bool checkSetsDefined();
+
+    // Nonzero: only recognise, do not execute.
+    std::int32_t SkipDepth = 0;
+    bool detectMode = false;
+    ANTLR_USE_NAMESPACE(antlr)RefToken mapToken;
+    bool frameSaved = false;
+    double fps = 0;
+    bool cameraSeen = false;
+    bool lightSeen = false;
+    bool setStmtSeen = false;
+    Corvex* engine = nullptr; // not owned; null in the detection pass
+    std::map<std::string, Var> variables;
+    std::map<std::string, SetNode*> namedSets; // nodes belong to the engine
+
+    // After a stop request SkipDepth takes this value at every statement start. It stays far above
+    // the nesting limit, so no decrement of an enclosing construct can bring it back to 0.
+    static constexpr std::int32_t kStoppedSkipDepth = 1 << 28;
+    // Rules that recurse count their nesting; deeper scripts end with an error instead of
+    // exhausting the stack.
+    static constexpr int kMaxNesting = 1000;
+    // While a loop holds marks, the tokens after its first mark stay in memory.
+    static constexpr std::size_t kMaxReplayTokens = std::size_t{1} << 22;
+    // After a stop the rest of the script is only read; a script whose substitutions expand
+    // without end is cut off after this many further tokens.
+    static constexpr std::uint64_t kMaxTokensAfterStop = std::uint64_t{1} << 20;
+
+protected:
+    class NestingGuard {
+    public:
+        explicit NestingGuard(FractalParser& parser);
+        ~NestingGuard() { --parser.nesting; }
+        NestingGuard(const NestingGuard&) = delete;
+        NestingGuard& operator=(const NestingGuard&) = delete;
+
+    private:
+        FractalParser& parser;
+    };
+
+    [[noreturn]] void semanticError(const std::string& message, const ANTLR_USE_NAMESPACE(antlr)RefToken& at);
+    // Writes "warning: line N: text" on the standard output stream.
+    void warning(int line, const std::string& text);
+
+    // Loops: go back to a position whose mark is still held, and at the end continue at `end`,
+    // ending the loop's marks.
+    void revisit(unsigned int position);
+    void leaveLoop(unsigned int end, int marksHeld);
+    // Loops repeat only while executing and not asked to stop.
+    bool running() const { return SkipDepth == 0 && !(engine && engine->stop); }
+
+    // The value of the number token at LT(1).
+    double numberValue();
+    double referenceVariable(const std::string& name, int pre, int post, int line, Var*& lvalue);
+    void assign(Var& target, int op, double r);
+    // rnd: the next value of the build context's stream, in [0, 1).
+    double nextRandom();
+    void seedRandom(const ANTLR_USE_NAMESPACE(antlr)RefToken& keyword, double x);
+    void echoText(const std::string& text) { echoLine += text; }
+    void echoNumber(double v);
+    void endEcho();
+
+private:
+    struct ReplayToken {
+        int type;
+        ANTLR_USE_NAMESPACE(antlr)RefToken token;
+    };
+    static constexpr std::size_t kCompactAt = 4096;
+
+    void fetch(std::size_t index);
+    void compact();
+    [[noreturn]] void mismatch(int expected);
+
+    std::vector<ReplayToken> replay;
+    std::size_t cursor = 0;      // index of LT(1) in replay
+    std::uint32_t replayBase = 0; // stream position of replay[0]
+    int marks = 0;
+    std::uint64_t tokensAfterStop = 0;
+    int nesting = 0;
+    std::string echoLine;
+    MulCongruential40 ownRandom; // rnd's stream when there is no build context
+}
+
+// A script: one or more statements up to the end of the text.
 program
+    {   detectMode = false; cameraSeen = false; lightSeen = false; setStmtSeen = false; }
     :   EOF
+        { throw ANTLR_USE_NAMESPACE(antlr)SemanticException("Empty source file!", getFilename(), 0, 0); }
+    |   statements EOF
+    ;
+
+statements
+    :   { SkipDepth = 0; }
+        ( statement )+
+    ;
+
+// One statement, chosen by its first token. Scene statements (settings, camera, sets, lights)
+// are further alternatives here; simple statements end with ";".
+statement
+    {
+        NestingGuard nested(*this);
+        if (engine && engine->stop)
+            SkipDepth = kStoppedSkipDepth;
+    }
+    :   expressionStatement SEMI
+    |   SEMI
+    |   echoStatement SEMI
+    |   randomStatement SEMI
+    |   block
+    |   ifStatement
+    |   forStatement
+    |   whileStatement
+    |   doStatement
+    ;
+
+block
+    :   LCURLY ( statement )* RCURLY
+    ;
+
+expressionStatement
+    {   Var* lvalue = nullptr; double unused; }
+    :   unused = commaExpression[lvalue]
+    ;
+
+// echo "x=", x, " y=" y;   strings and values, written directly after one another. Two values
+// need a comma or a string between them. The line is written whole when the statement ends.
+echoStatement
+    :   "echo"
+        { echoLine.clear(); }
+        ( echoExpression )?
+        (   ( echoString | COMMA )
+            ( echoExpression )?
+        )*
+        { if (SkipDepth == 0) endEcho(); }
+    ;
+
+echoString
+    :   s:STRING { if (SkipDepth == 0) echoText(s->getText()); }
+    |   q:QSTRING { if (SkipDepth == 0) echoText(q->getText()); }
+    ;
+
+echoExpression
+    {   double v; }
+    :   v = expression { if (SkipDepth == 0) echoNumber(v); }
+    ;
+
+// randomize(x) seeds rnd's stream, randState(x) the engine's stream for the render.
+randomStatement
+    {   double x[1]; int n; ANTLR_USE_NAMESPACE(antlr)RefToken keyword = LT(1); }
+    :   ( "randomize" | "randState" )
+        n = exactArguments[x, 1]
+        { if (SkipDepth == 0) seedRandom(keyword, x[0]); }
+    ;
+
+// An else belongs to the nearest if.
+ifStatement
+    {   double c; bool taken = false; }
+    :   "if" LPAREN c = expression RPAREN
+        {   taken = IsTrue(c); if (!taken) ++SkipDepth; }
+        statement
+        {   if (!taken) --SkipDepth; }
+        (   options { greedy = true; }
+        :   "else"
+            {   if (taken) ++SkipDepth; }
+            statement
+            {   if (taken) --SkipDepth; }
+        )?
+    ;
+
+// for (init; condition; step) body: the step is read once without running; every further
+// iteration returns to the step, then to the condition, then to the body.
+forStatement
+    {   double c, unused; bool enter = false; unsigned int condition = 0, step = 0, body = 0, end = 0; }
+    :   "for" LPAREN unused = expression SEMI
+        {   condition = mark(); }
+        c = expression SEMI
+        {   enter = IsTrue(c); step = mark(); ++SkipDepth; }
+        unused = expression
+        {   --SkipDepth; }
+        RPAREN
+        {   body = mark(); if (!enter) ++SkipDepth; }
+        statement
+        {
+            end = mark();
+            if (!enter)
+                --SkipDepth;
+            else
+                while (running()) {
+                    revisit(step);
+                    expression();
+                    revisit(condition);
+                    if (!IsTrue(expression()))
+                        break;
+                    revisit(body);
+                    statement();
+                }
+            leaveLoop(end, 4);
+        }
+    ;
+
+whileStatement
+    {   double c; bool enter = false; unsigned int condition = 0, end = 0; }
+    :   "while" LPAREN
+        {   condition = mark(); }
+        c = expression RPAREN
+        {   enter = IsTrue(c); if (!enter) ++SkipDepth; }
+        statement
+        {
+            end = mark();
+            if (!enter)
+                --SkipDepth;
+            else
+                while (running()) {
+                    revisit(condition);
+                    if (!IsTrue(expression()))
+                        break;
+                    match(RPAREN);
+                    statement();
+                }
+            leaveLoop(end, 2);
+        }
+    ;
+
+// do { ... } while (condition);   the body runs at least once and must be a block.
+doStatement
+    {   double c; unsigned int body = 0, condition = 0, end = 0; }
+    :   "do"
+        {   body = mark(); }
+        block "while" LPAREN
+        {   condition = mark(); }
+        c = expression RPAREN SEMI
+        {
+            end = mark();
+            while (IsTrue(c) && running()) {
+                revisit(body);
+                block();
+                revisit(condition);
+                c = expression();
+            }
+            leaveLoop(end, 3);
+        }
+    ;
+
+// One value, without the comma operator: conditions, loop parts, echo items and arguments.
+expression returns [double v = 0]
+    {   Var* lvalue = nullptr; }
+    :   v = assignment[lvalue]
+    ;
+
+// An unsigned number written directly, for statements that take no expression.
+numberLiteral returns [double v = 0]
+    :   { v = numberValue(); } ( INTEGER | DOUBLE )
+    ;
+
+integerLiteral returns [std::int32_t v = 0]
+    :   { v = ParseInteger(LT(1)->getText()); } INTEGER
+    ;
+
+exactArguments [double* d, int n] returns [int count = 0]
+    :   count = argumentList[d, n, n]
+    ;
+
+optionalArguments [double* d, int n] returns [int count = 0]
+    :   count = argumentList[d, 0, n]
+    ;
+
+// ( a, b, ... ) into d[0..maxCount-1]; the counts are checked after every argument was read.
+argumentList [double* d, int minCount, int maxCount] returns [int count = 0]
+    {   double x; ANTLR_USE_NAMESPACE(antlr)RefToken open = LT(1); }
+    :   LPAREN
+        (   x = expression
+            {   d[0] = x; count = 1; }
+            (   COMMA x = expression
+                {
+                    if (count < maxCount)
+                        d[count] = x;
+                    if (count < INT32_MAX)
+                        ++count;
+                }
+            )*
+        )?
+        {
+            if (count < minCount)
+                semanticError("too few arguments in function call", open);
+            if (count > maxCount)
+                semanticError("too many arguments in function call", open);
+        }
+        RPAREN
+    ;
+
+// Expressions, from the loosest binding to the tightest. Every rule reports through `lvalue`
+// the variable that its expression denotes when it is a plain variable reference, else null.
+
+commaExpression [Var*& lvalue] returns [double v = 0]
+    :   v = assignment[lvalue]
+        (   COMMA v = assignment[lvalue] { lvalue = nullptr; } )*
+    ;
+
+// a = b = c assigns c to b, then to a; the value is always the right side's, also for "+=".
+assignment [Var*& lvalue] returns [double v = 0]
+    {   NestingGuard nested(*this); Var* right = nullptr; int op = 0; }
+    :   v = conditional[lvalue]
+        (   {
+                op = LA(1);
+                if (SkipDepth == 0 && !lvalue)
+                    semanticError("not a l-value in assigment", LT(1));
+            }
+            ( ASSIGN | PLUS_ASSIGN | MINUS_ASSIGN | STAR_ASSIGN | DIV_ASSIGN | MOD_ASSIGN | POW_ASSIGN )
+            v = assignment[right]
+            {
+                if (SkipDepth == 0)
+                    assign(*lvalue, op, v);
+                lvalue = nullptr;
+            }
+        )?
+    ;
+
+// Only the chosen operand runs; the other is read with SkipDepth raised.
+conditional [Var*& lvalue] returns [double v = 0]
+    {   NestingGuard nested(*this); Var* ignore = nullptr; double a, b; bool c = false; }
+    :   v = logicalOr[lvalue]
+        (   QUESTION
+            {   c = IsTrue(v); if (!c) ++SkipDepth; }
+            a = commaExpression[ignore]
+            {   if (!c) --SkipDepth; }
+            COLON
+            {   if (c) ++SkipDepth; }
+            b = conditional[ignore]
+            {   if (c) --SkipDepth; v = c ? a : b; lvalue = nullptr; }
+        )?
+    ;
+
+// The value is the first operand that decides; later operands are only read.
+logicalOr [Var*& lvalue] returns [double v = 0]
+    {   double r; bool decided = false; }
+    :   v = logicalAnd[lvalue]
+        (   LOR
+            {   decided = IsTrue(v); if (decided) ++SkipDepth; }
+            r = logicalAnd[lvalue]
+            {   if (decided) --SkipDepth; else v = r; lvalue = nullptr; }
+        )*
+    ;
+
+logicalAnd [Var*& lvalue] returns [double v = 0]
+    {   double r; bool decided = false; }
+    :   v = equality[lvalue]
+        (   LAND
+            {   decided = !IsTrue(v); if (decided) ++SkipDepth; }
+            r = equality[lvalue]
+            {   if (decided) --SkipDepth; else v = r; lvalue = nullptr; }
+        )*
+    ;
+
+equality [Var*& lvalue] returns [double v = 0]
+    {   double r; }
+    :   v = relational[lvalue]
+        (   EQUAL r = relational[lvalue] { v = v == r; lvalue = nullptr; }
+        |   NOT_EQUAL r = relational[lvalue] { v = v != r; lvalue = nullptr; }
+        )*
+    ;
+
+relational [Var*& lvalue] returns [double v = 0]
+    {   double r; }
+    :   v = additive[lvalue]
+        (   LT r = additive[lvalue] { v = v < r; lvalue = nullptr; }
+        |   LE r = additive[lvalue] { v = v <= r; lvalue = nullptr; }
+        |   GT r = additive[lvalue] { v = v > r; lvalue = nullptr; }
+        |   GE r = additive[lvalue] { v = v >= r; lvalue = nullptr; }
+        )*
+    ;
+
+additive [Var*& lvalue] returns [double v = 0]
+    {   double r; }
+    :   v = multiplicative[lvalue]
+        (   PLUS r = multiplicative[lvalue] { v += r; lvalue = nullptr; }
+        |   MINUS r = multiplicative[lvalue] { v -= r; lvalue = nullptr; }
+        )*
+    ;
+
+// "%" is the remainder with the sign of the left operand.
+multiplicative [Var*& lvalue] returns [double v = 0]
+    {   double r; }
+    :   v = power[lvalue]
+        (   STAR r = power[lvalue] { v *= r; lvalue = nullptr; }
+        |   DIV r = power[lvalue] { v /= r; lvalue = nullptr; }
+        |   MOD r = power[lvalue] { v = std::fmod(v, r); lvalue = nullptr; }
+        )*
+    ;
+
+// "^" binds left to right and looser than the signs: 2^3^2 is 64, -2^2 is 4.
+power [Var*& lvalue] returns [double v = 0]
+    {   double r; }
+    :   v = unary[lvalue]
+        (   POW r = unary[lvalue] { v = std::pow(v, r); lvalue = nullptr; } )*
+    ;
+
+unary [Var*& lvalue] returns [double v = 0]
+    {   NestingGuard nested(*this); }
+    :   PLUS v = unary[lvalue] { lvalue = nullptr; }
+    |   MINUS v = unary[lvalue] { v = -v; lvalue = nullptr; }
+    |   LNOT v = unary[lvalue] { v = IsTrue(v) ? 0 : 1; lvalue = nullptr; }
+    |   v = primary[lvalue]
+    ;
+
+primary [Var*& lvalue] returns [double v = 0]
+    :   LPAREN v = commaExpression[lvalue] RPAREN
+    |   v = numberLiteral { lvalue = nullptr; }
+    |   v = variable[lvalue]
+    |   v = booleanLiteral { lvalue = nullptr; }
+    |   v = builtinFunction { lvalue = nullptr; }
+    ;
+
+// ++x, --x, x++, x-- and plain x, also for elements such as a[i][j].
+variable [Var*& lvalue] returns [double v = 0]
+    {   int pre = 0, post = 0; int line = LT(1)->getLine(); std::string name; }
+    :   (   INC { pre = 1; }
+        |   DEC { pre = -1; }
+        )?
+        variableName[name, post]
+        { v = referenceVariable(name, pre, post, line, lvalue); }
+    ;
+
+// a[i][j] is the variable a.i.j, each index truncated toward zero.
+variableName [std::string& name, int& post]
+    {   double index; Var* ignore = nullptr; }
+    :   id:IDENT
+        { name = id->getText(); }
+        (   LBRACKET index = commaExpression[ignore] RBRACKET
+            { AppendIndex(name, index); }
+        )*
+        (   INC { post = 1; }
+        |   DEC { post = -1; }
+        )?
+    ;
+
+booleanLiteral returns [double v = 0]
+    :   "true" { v = 1; }
+    |   "false" { v = 0; }
+    ;
+
+// Angles are in degrees unless the script chose radians.
+builtinFunction returns [double v = 0]
+    {   double a[2] = {0, 0}; double x, y; int n; }
+    :   "sin" n = argumentList[a, 1, 1] { v = std::sin(a[0] * angleUnit()); }
+    |   "cos" n = argumentList[a, 1, 1] { v = std::cos(a[0] * angleUnit()); }
+    |   "tan" n = argumentList[a, 1, 1] { v = std::tan(a[0] * angleUnit()); }
+    |   "atan" n = argumentList[a, 1, 1] { v = std::atan(a[0]) / angleUnit(); }
+    |   "atan2" n = argumentList[a, 2, 2] { v = std::atan2(a[0], a[1]) / angleUnit(); }
+    |   "arg" LPAREN x = expression COMMA y = expression RPAREN { v = std::atan2(y, x) / angleUnit(); }
+    |   "ln" n = argumentList[a, 1, 1] { v = std::log(a[0]); }
+    |   "log" n = argumentList[a, 1, 1] { v = std::log(a[0]); }
+    |   "exp" n = argumentList[a, 1, 1] { v = std::exp(a[0]); }
+    |   "sqrt" n = argumentList[a, 1, 1] { v = std::sqrt(a[0]); }
+    |   "abs" n = argumentList[a, 1, 1] { v = std::fabs(a[0]); }
+    |   "rnd" n = argumentList[a, 1, 1] { if (SkipDepth == 0) v = a[0] * nextRandom(); }
+    |   "sign" n = argumentList[a, 1, 1] { v = (a[0] > 0) - (a[0] < 0); }
+    |   "max" n = argumentList[a, 2, 2] { v = std::max(a[0], a[1]); }
+    |   "min" n = argumentList[a, 2, 2] { v = std::min(a[0], a[1]); }
+    |   "int" n = argumentList[a, 1, 1] { v = std::trunc(a[0]); }
+    |   "PI" { v = 3.141592653589793; }
+    |   "E" { v = 2.718281828459045; }
     ;
 
 class FractalLexer extends Lexer;

@@ -1,0 +1,63 @@
+#ifndef QV_TESTS_SCRIPT_PARSE_SUPPORT_H
+#define QV_TESTS_SCRIPT_PARSE_SUPPORT_H
+
+#include "engine/affine.h"
+#include "engine/build_context.h"
+#include "script/var.h"
+
+#include <gtest/gtest.h>
+
+#include <iosfwd>
+#include <map>
+#include <streambuf>
+#include <string>
+
+// Replaces the buffer of a standard stream for the lifetime of the object.
+class StreamRedirect {
+public:
+    StreamRedirect(std::ostream& stream, std::streambuf* buffer);
+    ~StreamRedirect();
+    StreamRedirect(const StreamRedirect&) = delete;
+    StreamRedirect& operator=(const StreamRedirect&) = delete;
+
+private:
+    std::ostream& stream_;
+    std::streambuf* saved_;
+};
+
+struct ParseOutcome {
+    std::string out;   // everything written to the standard output stream
+    std::string error; // "error: ..." as the run reports a failure, or empty
+    std::map<std::string, Var> variables;
+};
+
+// A build context and an affine engine, as a run gives them to the parser. Run() lexes and parses
+// a script against them with the run's settings (tab size 1) and reports a failure the way the
+// run does: "error: " and the exception's text.
+class ScriptHarness {
+public:
+    ScriptHarness();
+
+    ParseOutcome Run(const std::string& script);
+    // The same, with the standard output stream already redirected by the caller.
+    ParseOutcome RunInto(const std::string& script, std::streambuf* out);
+
+    BuildContext context;
+    Affine engine;
+};
+
+// Table rows: a script and what it must write; `error` empty means it runs to its end.
+struct ScriptCase {
+    const char* name;
+    std::string script;
+    std::string out;
+    std::string error;
+};
+
+void PrintTo(const ScriptCase& c, std::ostream* out);
+
+struct ScriptCaseName {
+    std::string operator()(const testing::TestParamInfo<ScriptCase>& info) const { return info.param.name; }
+};
+
+#endif
