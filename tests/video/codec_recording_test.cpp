@@ -1,0 +1,199 @@
+// Every installed compressor records through VideoRecorder into an AVI file that ffprobe and ffmpeg
+// read back: right codec, frame count after every frame, upright pixels (exact for lossless ones).
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/vfw/codec_table.h"
+#include "tests/video/avi_test_support.h"
+#include "video/codec_settings.h"
+#include "video/video_recorder.h"
+
+namespace {
+
+struct CodecCase {
+    const char* fourcc;
+    const char* probedName;
+    bool lossless;
+};
+
+std::string PrintCase(const testing::TestParamInfo<CodecCase>& info) {
+    return info.param.fourcc;
+}
+
+FOURCC Code(const char* text) {
+    return MakeFourCC(text[0], text[1], text[2], text[3]);
+}
+
+// Chooses the codec in the process-wide settings, as the options page would.
+void ChooseCodec(const char* fourcc, int32_t keyRate = 0, int32_t quality = ICQUALITY_DEFAULT) {
+    const std::vector<uint8_t> record =
+        CodecSettingsRecord::Build(Code(fourcc), keyRate, 0, quality, nullptr, 0);
+    ASSERT_TRUE(SelectVideoCodec(reinterpret_cast<const CodecSettingsRecord*>(record.data()), record.size()));
+    ASSERT_EQ(g_videoCompVars->fccHandler, Code(fourcc));
+}
+
+double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.empty())
+        return 1e9;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += std::abs(a[i] - b[i]);
+    return sum / static_cast<double>(a.size());
+}
+
+// A smooth picture, which lossy codecs keep close; MakeDib's sharp patterns are for lossless ones.
+std::vector<uint8_t> SmoothDib(int width, int height, int frame) {
+    const int stride = (width * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> dib(static_cast<size_t>(stride * height), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* pixel = &dib[static_cast<size_t>(y * stride + x * 3)];
+            pixel[0] = static_cast<uint8_t>(40 + 2 * x + frame);
+            pixel[1] = static_cast<uint8_t>(60 + 3 * y);
+            // Brighter at the bottom of the bitmap, which is its first row: shows a flipped image.
+            pixel[2] = static_cast<uint8_t>(200 - 2 * y);
+        }
+    return dib;
+}
+
+class CodecRecordingTest : public AviFileTest, public testing::WithParamInterface<CodecCase> {
+protected:
+    void SetUp() override {
+        AviFileTest::SetUp();
+        if (FindInstalledCodec(Code(GetParam().fourcc)) == nullptr)
+            GTEST_SKIP() << "libavcodec has no encoder for " << GetParam().fourcc;
+    }
+    void TearDown() override {
+        FreeVideoCodec();
+        AviFileTest::TearDown();
+    }
+};
+
+TEST_P(CodecRecordingTest, Recording_ReadsBackAsSameFramesAfterEveryFrame) {
+    SKIP_WITHOUT_FFMPEG();
+    const CodecCase& codec = GetParam();
+    ChooseCodec(codec.fourcc);
+    const int width = 64, height = 48, frames = 3;
+    VideoRecorder recorder;
+    recorder.fps = 25;
+    ASSERT_TRUE(recorder.Open(WidePathOf("v.avi").c_str(), width, height)) << recorder.lastError;
+    recorder.SetSoftwareName();
+
+    std::vector<uint8_t> expected;
+    for (int i = 0; i < frames; ++i) {
+        const std::vector<uint8_t> dib =
+            codec.lossless ? MakeDib(width, height, i) : SmoothDib(width, height, i);
+        ASSERT_TRUE(recorder.AddFrame(dib.data())) << recorder.lastError;
+        const std::vector<uint8_t> rows = DibToTopDown(dib, width, height);
+        expected.insert(expected.end(), rows.begin(), rows.end());
+
+        auto probe = ProbeVideo(PathOf("v.avi"));
+        EXPECT_EQ(probe["codec_name"], codec.probedName);
+        EXPECT_EQ(probe["codec_tag_string"], codec.fourcc);
+        EXPECT_EQ(probe["width"], "64");
+        EXPECT_EQ(probe["height"], "48");
+        EXPECT_EQ(probe["r_frame_rate"], "25/1");
+        EXPECT_EQ(probe["nb_frames"], std::to_string(i + 1));
+        EXPECT_EQ(probe["nb_read_frames"], std::to_string(i + 1));
+    }
+    EXPECT_EQ(recorder.GetFrameCount(), frames);
+    ASSERT_TRUE(recorder.Close());
+
+    const std::vector<uint8_t> decoded = DecodeBgr24(PathOf("v.avi"));
+    if (codec.lossless)
+        EXPECT_EQ(decoded, expected);
+    else
+        EXPECT_LT(MeanDifference(decoded, expected), 3.0);
+}
+
+TEST_P(CodecRecordingTest, OddSizeAndRowPadding_AreTakenOrRefusedCleanly) {
+    SKIP_WITHOUT_FFMPEG();
+    const CodecCase& codec = GetParam();
+    ChooseCodec(codec.fourcc);
+    // Five pixels make rows of 15 bytes padded to 16.
+    const int width = 5, height = 3;
+    VideoRecorder recorder;
+    if (!recorder.Open(WidePathOf("odd.avi").c_str(), width, height)) {
+        // Only the 4:2:0 codecs may refuse odd sizes, and then they say so.
+        EXPECT_FALSE(codec.lossless);
+        EXPECT_STREQ(recorder.lastError, "couldn't get format from codec");
+        return;
+    }
+    const std::vector<uint8_t> dib = MakeDib(width, height, 1);
+    ASSERT_TRUE(recorder.AddFrame(dib.data())) << recorder.lastError;
+    ASSERT_TRUE(recorder.Close());
+    const std::vector<uint8_t> decoded = DecodeBgr24(PathOf("odd.avi"));
+    if (codec.lossless)
+        EXPECT_EQ(decoded, DibToTopDown(dib, width, height));
+    else
+        EXPECT_EQ(decoded.size(), static_cast<size_t>(width * height * 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, CodecRecordingTest,
+                         testing::Values(CodecCase{"PNG1", "png", true}, CodecCase{"HFYU", "huffyuv", true},
+                                         CodecCase{"ZLIB", "zlib", true}, CodecCase{"FFV1", "ffv1", true},
+                                         CodecCase{"MJPG", "mjpeg", false}, CodecCase{"FMP4", "mpeg4", false},
+                                         CodecCase{"H264", "h264", false}),
+                         PrintCase);
+
+using CodecOptionsTest = CodecRecordingTest;
+
+// Fine detail that barely moves: lossy codecs spend bits on it by quality, and no frame looks like
+// a change of scene.
+std::vector<uint8_t> TexturedDib(int width, int height, int frame) {
+    const int stride = (width * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> dib(static_cast<size_t>(stride * height), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t hash = (static_cast<uint32_t>(x) * 73856093u) ^
+                                      (static_cast<uint32_t>(y) * 19349663u) ^
+                                      (static_cast<uint32_t>(c) * 83492791u);
+                dib[static_cast<size_t>(y * stride + x * 3 + c)] = static_cast<uint8_t>(hash % 200 + frame);
+            }
+    return dib;
+}
+
+// Records six frames and returns the key-frame flags of the index and the total size of the frames.
+std::pair<std::vector<bool>, size_t> RecordSix(const std::string& path, const std::wstring& widePath) {
+    VideoRecorder recorder;
+    EXPECT_TRUE(recorder.Open(widePath.c_str(), 64, 48));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(recorder.AddFrame(TexturedDib(64, 48, i).data())) << recorder.lastError;
+    EXPECT_TRUE(recorder.Close());
+    std::vector<bool> keys;
+    size_t total = 0;
+    for (const IndexEntry& entry : ReadIndex(ReadBytes(path))) {
+        keys.push_back(entry.flags == AVIIF_KEYFRAME);
+        total += entry.size;
+    }
+    return {keys, total};
+}
+
+TEST_P(CodecOptionsTest, KeyRateAndQuality_ReachTheEncoder) {
+    const CodecCase& codec = GetParam();
+    ChooseCodec(codec.fourcc, 2, 0);
+    const auto [keys, lowQualityBytes] = RecordSix(PathOf("low.avi"), WidePathOf("low.avi"));
+    ASSERT_EQ(keys.size(), 6u);
+    const std::vector<bool> everyOther = {true, false, true, false, true, false};
+    const std::vector<bool> all(6, true);
+    const CodecDescriptor* descriptor = FindInstalledCodec(Code(codec.fourcc));
+    EXPECT_EQ(keys, descriptor->interFrames ? everyOther : all);
+
+    ChooseCodec(codec.fourcc, 2, ICQUALITY_HIGH);
+    const size_t highQualityBytes = RecordSix(PathOf("high.avi"), WidePathOf("high.avi")).second;
+    if (codec.lossless)
+        EXPECT_EQ(highQualityBytes, lowQualityBytes);
+    else
+        EXPECT_GT(highQualityBytes, lowQualityBytes * 3 / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, CodecOptionsTest,
+                         testing::Values(CodecCase{"FFV1", "ffv1", true}, CodecCase{"PNG1", "png", true},
+                                         CodecCase{"MJPG", "mjpeg", false}, CodecCase{"FMP4", "mpeg4", false},
+                                         CodecCase{"H264", "h264", false}),
+                         PrintCase);
+
+} // namespace

@@ -1,0 +1,180 @@
+#include "video/video_recorder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/video/avi_test_support.h"
+#include "video/codec_settings.h"
+
+namespace {
+
+constexpr FOURCC kPng = MakeFourCC('P', 'N', 'G', '1');
+
+class VideoRecorderTest : public AviFileTest {
+protected:
+    void TearDown() override {
+        FreeVideoCodec();
+        AviFileTest::TearDown();
+    }
+
+    static void ChooseUncompressed() {
+        const std::vector<uint8_t> record =
+            CodecSettingsRecord::Build(kUncompressedCode, 0, 0, 0, nullptr, 0);
+        // "DIB " is a candidate of its own, so a record naming it chooses it.
+        ASSERT_TRUE(
+            SelectVideoCodec(reinterpret_cast<const CodecSettingsRecord*>(record.data()), record.size()));
+        ASSERT_FALSE(IsCompressorSelected(g_videoCompVars));
+    }
+};
+
+TEST_F(VideoRecorderTest, Construction_HasDefaults) {
+    VideoRecorder recorder;
+    EXPECT_FLOAT_EQ(recorder.fps, 23.98f);
+    EXPECT_EQ(recorder.writer, nullptr);
+    EXPECT_EQ(recorder.lastError, nullptr);
+    EXPECT_EQ(recorder.GetFrameCount(), 0);
+    EXPECT_FALSE(recorder.compressing);
+}
+
+TEST_F(VideoRecorderTest, Uncompressed_WritesWholeFramesUnderDib) {
+    ChooseUncompressed();
+    VideoRecorder recorder;
+    ASSERT_TRUE(recorder.Open(WidePathOf("u.avi").c_str(), 320, 240));
+    EXPECT_FALSE(recorder.compressing);
+    EXPECT_EQ(recorder.frameSize, 230400);
+    const std::vector<uint8_t> frame(230400, 9);
+    ASSERT_TRUE(recorder.AddFrame(frame.data()));
+    ASSERT_TRUE(recorder.AddFrame(frame.data()));
+    EXPECT_EQ(recorder.GetFrameCount(), 2);
+    EXPECT_TRUE(recorder.Close());
+    EXPECT_TRUE(recorder.Close());
+
+    const std::vector<uint8_t> bytes = ReadBytes(PathOf("u.avi"));
+    EXPECT_EQ(CodeAt(bytes, 112), "DIB ");
+    const std::vector<IndexEntry> index = ReadIndex(bytes);
+    ASSERT_EQ(index.size(), 2u);
+    EXPECT_EQ(index[1].size, 230400u);
+}
+
+TEST_F(VideoRecorderTest, Compressed_UsesOwnCodecWithTheSettingsState) {
+    ASSERT_TRUE(SelectVideoCodec());
+    ASSERT_EQ(g_videoCompVars->fccHandler, kPng);
+    ASSERT_TRUE(ICSetSetting(g_videoCompVars->hic, 1, 1));
+    VideoRecorder recorder;
+    ASSERT_TRUE(recorder.Open(WidePathOf("c.avi").c_str(), 16, 8)) << recorder.lastError;
+    EXPECT_TRUE(recorder.compressing);
+    ASSERT_NE(recorder.compVars->hic, nullptr);
+    EXPECT_NE(recorder.compVars->hic, g_videoCompVars->hic);
+    EXPECT_EQ(ICGetSetting(recorder.compVars->hic, 1), 1);
+
+    // The options page may replace the settings during a recording.
+    FreeVideoCodec();
+    const std::vector<uint8_t> dib = MakeDib(16, 8, 0);
+    EXPECT_TRUE(recorder.AddFrame(dib.data())) << recorder.lastError;
+    EXPECT_TRUE(recorder.Close());
+    EXPECT_FALSE(recorder.compressing);
+    const std::vector<uint8_t> bytes = ReadBytes(PathOf("c.avi"));
+    EXPECT_EQ(CodeAt(bytes, 112), "PNG1");
+    EXPECT_EQ(ReadIndex(bytes).size(), 1u);
+}
+
+TEST_F(VideoRecorderTest, FrameOfOtherSize_IsRefusedWithError) {
+    ASSERT_TRUE(SelectVideoCodec());
+    VideoRecorder recorder;
+    ASSERT_TRUE(recorder.Open(WidePathOf("s.avi").c_str(), 16, 8));
+    const std::vector<uint8_t> big(64 * 48 * 4, 1);
+    EXPECT_FALSE(recorder.AddFrame(big.data(), 64, 48, 32, 64 * 4));
+    EXPECT_STREQ(recorder.lastError, "frame is 64 x 48 pixels, the recording 16 x 8");
+    EXPECT_FALSE(recorder.AddFrame(big.data(), 16, 8, 16, 32));
+    EXPECT_STREQ(recorder.lastError, "frames of 16 bits per pixel cannot be recorded");
+    EXPECT_EQ(recorder.GetFrameCount(), 0);
+}
+
+TEST_F(VideoRecorderTest, FrameOfOtherDepthOrPadding_IsConverted) {
+    SKIP_WITHOUT_FFMPEG();
+    ChooseUncompressed();
+    const int width = 5, height = 3;
+    VideoRecorder recorder;
+    ASSERT_TRUE(recorder.Open(WidePathOf("d.avi").c_str(), width, height));
+    // A half-transparent background gives 32-bit pixels: alpha is dropped.
+    const std::vector<uint8_t> dib = MakeDib(width, height, 2);
+    std::vector<uint8_t> bgra(static_cast<size_t>(width * height * 4));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::memcpy(&bgra[static_cast<size_t>((y * width + x) * 4)],
+                        &dib[static_cast<size_t>(y * 16 + x * 3)], 3);
+            bgra[static_cast<size_t>((y * width + x) * 4 + 3)] = 0x80;
+        }
+    ASSERT_TRUE(recorder.AddFrame(bgra.data(), width, height, 32, width * 4)) << recorder.lastError;
+    // Unpadded 24-bit rows.
+    const std::vector<uint8_t> rows = DibToTopDown(dib, width, height);
+    std::vector<uint8_t> bottomUp;
+    for (int y = height - 1; y >= 0; --y)
+        bottomUp.insert(bottomUp.end(), rows.begin() + y * width * 3, rows.begin() + (y + 1) * width * 3);
+    ASSERT_TRUE(recorder.AddFrame(bottomUp.data(), width, height, 24, width * 3)) << recorder.lastError;
+    ASSERT_TRUE(recorder.Close());
+
+    std::vector<uint8_t> expected = rows;
+    expected.insert(expected.end(), rows.begin(), rows.end());
+    EXPECT_EQ(DecodeBgr24(PathOf("d.avi")), expected);
+}
+
+TEST_F(VideoRecorderTest, OpenFailures_GiveTheirErrorTexts) {
+    ChooseUncompressed();
+    VideoRecorder recorder;
+    EXPECT_FALSE(recorder.Open(WidePathOf("missing/x.avi").c_str(), 16, 8));
+    EXPECT_STREQ(recorder.lastError, std::strerror(ENOENT));
+
+    BITMAPINFOHEADER large;
+    InitRgb24Header(&large, 16, 8);
+    large.biSize = 44;
+    errno = 0;
+    EXPECT_FALSE(recorder.OpenWithFormat(WidePathOf("x.avi").c_str(), &large));
+    EXPECT_EQ(errno, EINVAL);
+
+    EXPECT_FALSE(recorder.AddFrame(nullptr));
+    EXPECT_STREQ(recorder.lastError, "no AVI file is open");
+}
+
+TEST_F(VideoRecorderTest, CodecRefusingTheFormat_FailsToOpen) {
+    ASSERT_TRUE(SelectVideoCodec());
+    VideoRecorder recorder;
+    BITMAPINFOHEADER format;
+    InitRgb24Header(&format, 16, 8);
+    format.biBitCount = 16;
+    EXPECT_FALSE(recorder.OpenWithFormat(WidePathOf("x.avi").c_str(), &format));
+    EXPECT_STREQ(recorder.lastError, "couldn't get format from codec");
+    EXPECT_FALSE(recorder.compressing);
+}
+
+TEST_F(VideoRecorderTest, FileSizeLimit_StopsWithErrorAndLeavesPlayableFile) {
+    SKIP_WITHOUT_FFMPEG();
+    ChooseUncompressed();
+    VideoRecorder recorder;
+    ASSERT_TRUE(recorder.Open(WidePathOf("l.avi").c_str(), 16, 8));
+    // Room for two frames of 392 bytes with the index: the third would pass the limit.
+    recorder.writer->maxFileSize = 2060 + 2 * (8 + 384) + 8 + 3 * 16;
+    const std::vector<uint8_t> frame(384, 3);
+    ASSERT_TRUE(recorder.AddFrame(frame.data()));
+    ASSERT_TRUE(recorder.AddFrame(frame.data()));
+    EXPECT_FALSE(recorder.AddFrame(frame.data()));
+    EXPECT_STREQ(recorder.lastError, std::strerror(EFBIG));
+    EXPECT_TRUE(recorder.Close());
+    EXPECT_EQ(ProbeVideo(PathOf("l.avi"))["nb_read_frames"], "2");
+}
+
+TEST_F(VideoRecorderTest, FullDisk_IsReported) {
+    ChooseUncompressed();
+    VideoRecorder recorder;
+    if (!recorder.Open(L"/dev/full", 16, 8))
+        GTEST_SKIP() << "no /dev/full";
+    const std::vector<uint8_t> frame(384, 3);
+    EXPECT_FALSE(recorder.AddFrame(frame.data()));
+    EXPECT_STREQ(recorder.lastError, std::strerror(ENOSPC));
+    EXPECT_FALSE(recorder.Close());
+    EXPECT_STREQ(recorder.lastError, std::strerror(ENOSPC));
+}
+
+} // namespace
