@@ -1,11 +1,16 @@
 #include "platform/framework/view.h"
 
+#include "platform/framework/command_ids.h"
 #include "platform/framework/document.h"
 #include "platform/framework/mdi_child_wnd.h"
 
 #include <QPainter>
 
-CView::CView(QWidget* parent) : QWidget(parent), CWnd(this) {}
+CView::CView(QWidget* parent) : QWidget(parent), CWnd(this) {
+    MapCommand(ID_FILE_PRINT, [this] { OnFilePrint(); });
+    MapCommand(ID_FILE_PRINT_DIRECT, [this] { OnFilePrintDirect(); });
+    MapCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+}
 
 CView::~CView() {
     if (m_pDocument)

@@ -7,13 +7,101 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QSemaphore>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
-CWnd::CWnd(QWidget* self) : m_pSelf(self) {}
+namespace {
 
-CWnd::~CWnd() = default;
+struct HandleTable {
+    std::mutex mutex;
+    std::unordered_map<HWND, CWnd*> windows;
+    HWND next = 1;
+};
+
+HandleTable& handles() {
+    static HandleTable table;
+    return table;
+}
+
+} // namespace
+
+CWnd::CWnd(QWidget* self) : m_pSelf(self) {
+    HandleTable& table = handles();
+    std::lock_guard lock(table.mutex);
+    m_hWnd = table.next++;
+    table.windows.emplace(m_hWnd, this);
+}
+
+CWnd::~CWnd() {
+    HandleTable& table = handles();
+    std::lock_guard lock(table.mutex);
+    table.windows.erase(m_hWnd);
+}
+
+bool AfxIsWindow(HWND window) {
+    HandleTable& table = handles();
+    std::lock_guard lock(table.mutex);
+    return table.windows.count(window) != 0;
+}
+
+bool AfxPostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    HandleTable& table = handles();
+    std::lock_guard lock(table.mutex);
+    auto it = table.windows.find(window);
+    if (it == table.windows.end())
+        return false;
+    // Posted under the lock: the window cannot go before its queue has the call.
+    it->second->PostMessage(msg, wParam, lParam);
+    return true;
+}
+
+LRESULT AfxSendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    struct Reply {
+        QSemaphore done;
+        LRESULT result = 0;
+    };
+    // Releases the sender when the call has run, or when it is dropped with its window.
+    struct Release {
+        std::shared_ptr<Reply> reply;
+        ~Release() { reply->done.release(); }
+    };
+    auto reply = std::make_shared<Reply>();
+    {
+        HandleTable& table = handles();
+        std::unique_lock lock(table.mutex);
+        auto it = table.windows.find(window);
+        if (it == table.windows.end())
+            return 0;
+        CWnd* target = it->second;
+        if (QThread::currentThread() == target->GetSafeHwnd()->thread()) {
+            lock.unlock();
+            return target->WindowProc(msg, wParam, lParam);
+        }
+        auto release = std::make_shared<Release>();
+        release->reply = reply;
+        QMetaObject::invokeMethod(
+            target->GetSafeHwnd(),
+            [release, window, msg, wParam, lParam] {
+                CWnd* w = nullptr;
+                {
+                    HandleTable& t = handles();
+                    std::lock_guard inner(t.mutex);
+                    auto found = t.windows.find(window);
+                    w = found == t.windows.end() ? nullptr : found->second;
+                }
+                if (w)
+                    release->reply->result = w->WindowProc(msg, wParam, lParam);
+            },
+            Qt::QueuedConnection);
+    }
+    reply->done.acquire();
+    return reply->result;
+}
 
 CWnd* CWnd::FromHandle(const QWidget* widget) {
     return dynamic_cast<CWnd*>(const_cast<QWidget*>(widget));

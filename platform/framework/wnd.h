@@ -5,10 +5,15 @@
 
 #include <QPointer>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <map>
 
 class CFrameWnd;
+
+// A window's handle: a number that other threads may keep, test and post to;
+// it never names another window once its own is gone. 0 is no window.
+using HWND = std::uintptr_t;
 class QTimer;
 class QWidget;
 
@@ -24,6 +29,7 @@ public:
     CWnd& operator=(const CWnd&) = delete;
 
     QWidget* GetSafeHwnd() const { return m_pSelf; }
+    HWND GetSafeHandle() const { return m_hWnd; }
     static CWnd* FromHandle(const QWidget* widget);
 
     UINT GetDlgCtrlID() const;
@@ -66,8 +72,16 @@ protected:
 
 private:
     QWidget* m_pSelf;
+    HWND m_hWnd;
     std::map<UINT, std::function<LRESULT(WPARAM, LPARAM)>> m_messages;
     std::map<UINT, QPointer<QTimer>> m_timers;
 };
+
+// Thread-safe messaging by handle: false (or 0) when the window is gone. A
+// message sent from another thread waits for the window's thread; it returns
+// 0 without waiting further if the window goes before handling it.
+bool AfxPostMessage(HWND window, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+LRESULT AfxSendMessage(HWND window, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+bool AfxIsWindow(HWND window);
 
 #endif

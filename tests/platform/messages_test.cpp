@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -163,4 +164,44 @@ TEST_F(MessagesTest, ModalDialogIsAnsweredThroughItsControlIds) {
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(dialog.width, 640);
+}
+
+TEST_F(MessagesTest, HandlesReachLiveWindowsOnlyFromAnyThread) {
+    auto* r = new Receiver;
+    const HWND handle = r->GetSafeHandle();
+    LRESULT sent = -1;
+    bool posted = false;
+    std::thread worker([&] {
+        posted = AfxPostMessage(handle, WM_PING, 1, 0);
+        sent = AfxSendMessage(handle, WM_PING, 2, 0);
+    });
+    while (sent == -1)
+        QCoreApplication::processEvents();
+    worker.join();
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(sent, 2);
+    EXPECT_EQ(r->received, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(AfxIsWindow(handle));
+
+    delete r;
+    EXPECT_FALSE(AfxIsWindow(handle));
+    std::thread late([&] {
+        posted = AfxPostMessage(handle, WM_PING, 1, 0);
+        sent = AfxSendMessage(handle, WM_PING, 2, 0);
+    });
+    late.join();
+    EXPECT_FALSE(posted);
+    EXPECT_EQ(sent, 0);
+}
+
+TEST_F(MessagesTest, SendToWindowDestroyedBeforeHandlingReturnsZero) {
+    auto* r = new Receiver;
+    const HWND handle = r->GetSafeHandle();
+    std::atomic<LRESULT> sent{-1};
+    std::thread worker([&] { sent = AfxSendMessage(handle, WM_PING, 5, 0); });
+    // The call is queued by now; the window goes before the queue runs.
+    QThread::msleep(20);
+    delete r;
+    worker.join();
+    EXPECT_EQ(sent, 0);
 }
