@@ -1,7 +1,7 @@
 #include "platform/framework/controls.h"
 
 #include <QAbstractButton>
-#include <QAbstractSlider>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -22,6 +22,14 @@ void SetControlId(QWidget* control, UINT id) {
 
 UINT ControlIdOf(const QWidget* control) {
     return control ? control->property(kControlIdProperty).toUInt() : 0;
+}
+
+void AddControlTo(QWidget* parent, UINT id, QWidget* control) {
+    control->setParent(parent);
+    SetControlId(control, id);
+    if (!parent->layout())
+        new QVBoxLayout(parent);
+    parent->layout()->addWidget(control);
 }
 
 QWidget* FindControl(const QWidget* parent, UINT id) {

@@ -12,6 +12,10 @@ class QWidget;
 void SetControlId(QWidget* control, UINT id);
 UINT ControlIdOf(const QWidget* control); // 0 when none was given
 
+// Makes the control a child of the parent with the id, placed after the
+// parent's other controls (a vertical layout is made when there is none).
+void AddControlTo(QWidget* parent, UINT id, QWidget* control);
+
 // The child with the id: direct children first, then deeper ones.
 QWidget* FindControl(const QWidget* parent, UINT id);
 

@@ -2,7 +2,6 @@
 
 #include "platform/framework/controls.h"
 
-#include <QBoxLayout>
 #include <QPushButton>
 
 namespace {
@@ -20,11 +19,7 @@ CDialog::CDialog(UINT templateId, QWidget* parent) : QDialog(parent), CWnd(this)
 void CDialog::CreateControls() {}
 
 void CDialog::AddControlWidget(UINT id, QWidget* control) {
-    control->setParent(this);
-    SetControlId(control, id);
-    if (!layout())
-        new QVBoxLayout(this);
-    layout()->addWidget(control);
+    AddControlTo(this, id, control);
 }
 
 QPushButton* CDialog::AddButton(UINT id, const QString& text, bool isDefault) {
