@@ -171,7 +171,9 @@ TEST(TraceTile, ReflectionsAddWhatTheReflectedRaysSee) {
 TEST(TraceTile, CrossSectionShowsCutFaceTowardsCamera) {
     ShadingScene scene;
     Affine& e = scene.engine;
-    e.rootSet->edges = nullptr; // the cube alone, without the square
+    // The cube alone, without the square.
+    delete e.rootSet->edges;
+    e.rootSet->edges = nullptr;
     Build(e, SolidCube(e));
     e.section = 1;
     e.sectionNormal = {0, 0, 1};
