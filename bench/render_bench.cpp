@@ -1,8 +1,8 @@
 // render_bench [budget MiB]: renders the sample scenes at 640 x 480 and 1920 x 1080 with
 // antialiasing 1 and 2, one scene per child process so that each peak memory is its own, and
 // prints wall time, CPU time, peak memory, heap allocations during the render and pixels per
-// second. Without an argument the budget is the document's: the larger of the available and a
-// quarter of the total physical memory.
+// second; then how quickly each render ends after a stop request. Without an argument the budget
+// is the document's: the larger of the available and a quarter of the total physical memory.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "engine/build_context.h"
 #include "tests/engine/render_scenes.h"
@@ -74,6 +75,29 @@ void RenderOne(const render_scenes::Scene& scene, std::int32_t w, std::int32_t h
     std::fflush(stdout);
 }
 
+// How long a render takes to return once the stop flag is set in the middle of it.
+void StopLatency(const render_scenes::Scene& scene, std::int64_t budget) {
+    BuildContext context;
+    context.SetRequestedSize(1920, 1080);
+    context.memoryBudget = budget;
+    auto engine = render_scenes::Make(scene, context);
+    engine->antialiasing = 2;
+    std::atomic<bool> done{false};
+    std::chrono::steady_clock::time_point returned;
+    std::thread worker([&] {
+        engine->Render();
+        returned = std::chrono::steady_clock::now();
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto requested = std::chrono::steady_clock::now();
+    engine->stop = 1;
+    worker.join();
+    std::printf("%-12s stop latency %.1f ms (progress %.1f %%)\n", scene.name.c_str(),
+                std::chrono::duration<double, std::milli>(returned - requested).count(),
+                context.progress.load());
+}
+
 } // namespace
 
 void* malloc(std::size_t n) {
@@ -112,6 +136,9 @@ int main(int argc, char** argv) {
             int status = 0;
             waitpid(child, &status, 0);
         }
+    }
+    for (const render_scenes::Scene& scene : render_scenes::All()) {
+        StopLatency(scene, budget);
     }
     return 0;
 }
