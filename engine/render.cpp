@@ -11,7 +11,10 @@
 namespace {
 
 constexpr std::uint64_t kRayBytes = sizeof(RayRecord);
-constexpr std::uint64_t kMaxTileSide = 2048;
+// Tiles of at most 320 x 320 rays (12.5 MiB) keep the walks' passes over a tile's ray lists within
+// the caches, cost few page faults to set up, and bound the time between two stop checks, while
+// the default 320 x 240 picture still takes one tile.
+constexpr std::uint64_t kMaxTileSide = 320;
 
 std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) {
     return (a + b - 1) / b;

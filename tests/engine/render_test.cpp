@@ -179,7 +179,9 @@ TEST(AllocateRays, SizesTilesFromTheBudget) {
         {1000, 1000, 1, 1, 8551579, 200, 200},
         {500, 500, 2, 1, 8551579, 200, 200},
         {10, 10, 3, 1, std::int64_t(1) << 32, 30, 30},
-        {5000, 40, 1, 0.5, std::int64_t(1) << 32, 1667, 40},
+        {5000, 40, 1, 0.5, std::int64_t(1) << 32, 313, 40},
+        // However large the budget, a tile side stays at most 320 samples.
+        {2000, 2000, 1, 1, std::int64_t(1) << 34, 286, 286},
     };
     for (const TileCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
