@@ -1,8 +1,9 @@
-// render_bench [budget MiB]: renders the sample scenes at 640 x 480 and 1920 x 1080 with
+// render_bench [budget MiB [W H A]]: renders the sample scenes at 640 x 480 and 1920 x 1080 with
 // antialiasing 1 and 2, one scene per child process so that each peak memory is its own, and
 // prints wall time, CPU time, peak memory, heap allocations during the render and pixels per
 // second; then how quickly each render ends after a stop request. Without an argument the budget
-// is the document's: the larger of the available and a quarter of the total physical memory.
+// is the document's: the larger of the available and a quarter of the total physical memory. With
+// a size, only that size is rendered and the stop latency is not measured.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/build_context.h"
 #include "tests/engine/render_scenes.h"
@@ -120,7 +122,10 @@ int main(int argc, char** argv) {
     struct Size {
         std::int32_t w, h, a;
     };
-    const Size sizes[] = {{640, 480, 1}, {640, 480, 2}, {1920, 1080, 1}, {1920, 1080, 2}};
+    std::vector<Size> sizes = {{640, 480, 1}, {640, 480, 2}, {1920, 1080, 1}, {1920, 1080, 2}};
+    if (argc > 4) {
+        sizes = {{std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4])}};
+    }
     for (const Size& size : sizes) {
         for (const render_scenes::Scene& scene : render_scenes::All()) {
             // The antialiasing scene brings its own factor of 3.
@@ -138,7 +143,9 @@ int main(int argc, char** argv) {
         }
     }
     for (const render_scenes::Scene& scene : render_scenes::All()) {
-        StopLatency(scene, budget);
+        if (argc <= 4) {
+            StopLatency(scene, budget);
+        }
     }
     return 0;
 }
