@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,7 +65,14 @@ void RenderOne(const render_scenes::Scene& scene, std::int32_t w, std::int32_t h
     const long allocationsBefore = g_allocations;
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = CpuSeconds();
-    const bool ok = engine->Render();
+    bool ok = false;
+    try {
+        ok = engine->Render();
+    } catch (const std::bad_alloc& e) {
+        std::printf("%-12s %5d x %-5d aa %d  %s\n", scene.name.c_str(), w, h, a, e.what());
+        std::fflush(stdout);
+        return;
+    }
     const double cpu = CpuSeconds() - cpuStart;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long allocations = g_allocations - allocationsBefore;
