@@ -49,9 +49,9 @@ bool Corvex::TraceTile() {
         return rays[(x - tileX0) + static_cast<std::int64_t>(y - tileY0) * tw];
     };
 
-    // Rows outer and columns inner: lists follow the ray array's memory order, which keeps the
-    // walks' passes over long ray lists in cache.
-    // Every eye looks through the same image plane, so a stereo pair converges at the focal distance.
+    // Every eye looks through the same image plane, so a stereo pair converges at the focal
+    // distance. Here and below rows are outer and columns inner, so that ray lists follow the ray
+    // array's memory order.
     for (std::int32_t y = tileY0; y < tileY1; ++y) {
         if (stop) {
             return false;
@@ -77,6 +77,7 @@ bool Corvex::TraceTile() {
     for (const LightRecord& light : lights) {
         traversals += light.shadows > 0 ? 1 : 0;
     }
+    // The walks report node weights times tileShare: each gets an equal part of the tile's share.
     tileShare /= static_cast<double>(std::max(tracingDepth, 1)) * traversals;
 
     BuildContext* const ctx = context;
