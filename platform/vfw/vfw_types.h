@@ -80,6 +80,7 @@ constexpr int32_t ICERR_BADPARAM = -6;
 constexpr int32_t ICERR_BADSIZE = -7;
 constexpr int32_t ICERR_BADHANDLE = -8;
 constexpr int32_t ICERR_ERROR = -100;
+constexpr int32_t ICERR_CANCEL = -400;
 
 // Bits of ICINFO::dwFlags: what a compressor makes of the quality and key-frame settings.
 constexpr uint32_t VIDCF_QUALITY = 0x0001;
