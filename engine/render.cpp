@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "engine/build_context.h"
@@ -39,10 +40,14 @@ void ResetRay(RayRecord& r) {
 
 bool Corvex::AllocRayArray(std::uint64_t bytes) {
     FreeRayArray();
-    rays = static_cast<RayRecord*>(std::calloc(bytes, 1));
-    if (!rays) {
+    // Records aligned to cache lines take two lines each instead of three, and the walks are
+    // bound by fetching them.
+    void* block = nullptr;
+    if (posix_memalign(&block, 64, bytes) != 0) {
         return false;
     }
+    std::memset(block, 0, bytes);
+    rays = static_cast<RayRecord*>(block);
     rayBytes = bytes;
     return true;
 }
