@@ -3,7 +3,9 @@
 // prints wall time, CPU time, peak memory, heap allocations during the render and pixels per
 // second; then how quickly each render ends after a stop request. Without an argument the budget
 // is the document's: the larger of the available and a quarter of the total physical memory. With
-// a size, only that size is rendered and the stop latency is not measured.
+// a size, only that size is rendered and the stop latency is not measured; "render_bench stop"
+// measures only the stop latency.
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,27 +87,37 @@ void RenderOne(const render_scenes::Scene& scene, std::int32_t w, std::int32_t h
     std::fflush(stdout);
 }
 
-// How long a render takes to return once the stop flag is set in the middle of it.
+double ThreadCpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// How long a render takes to return once the stop flag is set in the middle of it: in wall time,
+// which includes waiting for a busy machine to run the worker, and in the worker's own CPU time.
 void StopLatency(const render_scenes::Scene& scene, std::int64_t budget) {
     BuildContext context;
     context.SetRequestedSize(1920, 1080);
     context.memoryBudget = budget;
     auto engine = render_scenes::Make(scene, context);
     engine->antialiasing = 2;
-    std::atomic<bool> done{false};
     std::chrono::steady_clock::time_point returned;
+    double cpuAtReturn = 0;
     std::thread worker([&] {
         engine->Render();
         returned = std::chrono::steady_clock::now();
-        done = true;
+        cpuAtReturn = ThreadCpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     });
+    clockid_t workerClock{};
+    pthread_getcpuclockid(worker.native_handle(), &workerClock);
     std::this_thread::sleep_for(std::chrono::seconds(1));
+    const double cpuAtRequest = ThreadCpuSeconds(workerClock);
     const auto requested = std::chrono::steady_clock::now();
     engine->stop = 1;
     worker.join();
-    std::printf("%-12s stop latency %.1f ms (progress %.1f %%)\n", scene.name.c_str(),
-                std::chrono::duration<double, std::milli>(returned - requested).count(),
-                context.progress.load());
+    std::printf("%-12s stop latency %7.1f ms wall, %7.1f ms worker CPU (progress %.1f %%)\n",
+                scene.name.c_str(), std::chrono::duration<double, std::milli>(returned - requested).count(),
+                (cpuAtReturn - cpuAtRequest) * 1000, context.progress.load());
 }
 
 } // namespace
@@ -124,6 +136,12 @@ void* realloc(void* p, std::size_t n) {
 }
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "stop") {
+        for (const render_scenes::Scene& scene : render_scenes::All()) {
+            StopLatency(scene, DocumentBudget());
+        }
+        return 0;
+    }
     const std::int64_t budget = argc > 1 ? std::int64_t(std::atof(argv[1]) * 1048576) : DocumentBudget();
     std::printf("memory budget %.1f MiB\n", budget / 1048576.0);
     std::fflush(stdout);
