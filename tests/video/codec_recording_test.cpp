@@ -138,6 +138,37 @@ INSTANTIATE_TEST_SUITE_P(Codecs, CodecRecordingTest,
                                          CodecCase{"H264", "h264", false}),
                          PrintCase);
 
+using AlphaRecordingTest = CodecRecordingTest;
+
+TEST_P(AlphaRecordingTest, ThirtyTwoBitFrames_KeepTheirAlpha) {
+    SKIP_WITHOUT_FFMPEG();
+    ChooseCodec(GetParam().fourcc);
+    const int width = 6, height = 4;
+    BITMAPINFOHEADER format;
+    InitRgb24Header(&format, width, height);
+    format.biBitCount = 32;
+    format.biSizeImage = width * height * 4;
+    VideoRecorder recorder;
+    ASSERT_TRUE(recorder.OpenWithFormat(WidePathOf("a.avi").c_str(), &format)) << recorder.lastError;
+    std::vector<uint8_t> bgra(format.biSizeImage);
+    for (size_t i = 0; i < bgra.size(); ++i)
+        bgra[i] = static_cast<uint8_t>(i * 37 + 11);
+    ASSERT_TRUE(recorder.AddFrame(bgra.data())) << recorder.lastError;
+    ASSERT_TRUE(recorder.Close());
+
+    std::vector<uint8_t> expected;
+    for (int y = height - 1; y >= 0; --y)
+        expected.insert(expected.end(), bgra.begin() + y * width * 4, bgra.begin() + (y + 1) * width * 4);
+    const std::string decoded =
+        RunCommand("ffmpeg -v error -i '" + PathOf("a.avi") + "' -f rawvideo -pix_fmt bgra -");
+    EXPECT_EQ(std::vector<uint8_t>(decoded.begin(), decoded.end()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, AlphaRecordingTest,
+                         testing::Values(CodecCase{"PNG1", "png", true}, CodecCase{"HFYU", "huffyuv", true},
+                                         CodecCase{"FFV1", "ffv1", true}),
+                         PrintCase);
+
 using CodecOptionsTest = CodecRecordingTest;
 
 // Fine detail that barely moves: lossy codecs spend bits on it by quality, and no frame looks like

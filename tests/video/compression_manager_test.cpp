@@ -244,6 +244,37 @@ TEST(CompressionManagerTest, Sequence_GivesOneFrameForEachAndFreesItsFormats) {
     }
 }
 
+// Bytes per frame over 20 frames of noise at the given data rate.
+int32_t BytesPerFrame(FOURCC code, int32_t dataRate) {
+    COMPVARS compVars{};
+    compVars.hic = ICOpen(ICTYPE_VIDEO, code, ICMODE_COMPRESS);
+    compVars.lQ = ICQUALITY_DEFAULT;
+    compVars.lDataRate = dataRate;
+    BITMAPINFOHEADER in;
+    InitRgb24Header(&in, 160, 120);
+    EXPECT_TRUE(ICSeqCompressFrameStart(&compVars, &in));
+    std::vector<uint8_t> bits(in.biSizeImage);
+    int32_t total = 0;
+    for (int frame = 0; frame < 20; ++frame) {
+        for (size_t i = 0; i < bits.size(); ++i)
+            bits[i] = static_cast<uint8_t>(i * 7919 % 251 + static_cast<size_t>(frame));
+        int32_t key = 0, size = 0;
+        EXPECT_NE(ICSeqCompressFrame(&compVars, 0, bits.data(), &key, &size), nullptr);
+        total += size;
+    }
+    ICCompressorFree(&compVars);
+    return total / 20;
+}
+
+TEST(CompressionManagerTest, DataRate_SteersTheRateControlledCodecs) {
+    for (const CodecDescriptor* codec : InstalledCodecs()) {
+        if (!codec->usesDataRate)
+            continue;
+        SCOPED_TRACE(codec->encoder);
+        EXPECT_LT(BytesPerFrame(codec->fourcc, 10) * 3, BytesPerFrame(codec->fourcc, 2000));
+    }
+}
+
 TEST(CompressionManagerTest, QueryHandle_CannotCompress) {
     COMPVARS compVars{};
     compVars.hic = ICOpen(ICTYPE_VIDEO, kPng, ICMODE_QUERY);
