@@ -64,8 +64,16 @@ bool Digraph::FitCentres(SetNode* first, SetNode* end) {
             for (Subset* e = s->edges; e; e = e->next) {
                 Vec3 image;
                 e->Apply(e->target->centre, image);
-                sum += image;
-                ++n;
+                // An inversion sends its own centre to infinity, which says nothing about where
+                // the set lies; averaged in, it would make every centre NaN and the sweep would
+                // count NaN as settled.
+                if (std::isfinite(image.x) && std::isfinite(image.y) && std::isfinite(image.z)) {
+                    sum += image;
+                    ++n;
+                }
+            }
+            if (n == 0) {
+                continue;
             }
             Vec3 centre = sum * (1.0 / n);
             if (centre.Length2() < 1e-24) {
@@ -106,11 +114,15 @@ bool Digraph::FitRadius(SetNode* set) {
             break;
         }
         State* top = stack;
+        if (top->stalledRounds > kMaxStalledRounds) {
+            // The widest node no longer shrinks (a map onto itself, or images that stay no proper
+            // sphere): the bound cannot improve. Dropping it instead would lose its part of the
+            // set, and a tree of such nodes is too large to walk to its end.
+            break;
+        }
         State* below = top->next;
         stack = below;
-        if (top->stalledRounds <= kMaxStalledRounds) {
-            Subdivide(top);
-        }
+        Subdivide(top);
         top->next = freeStates;
         freeStates = top;
 

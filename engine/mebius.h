@@ -13,7 +13,8 @@ struct MebiusTransform {
 
 // out = a x b; out may be a or b.
 void Multiply5x5(MebiusTransform& out, const MebiusTransform& a, const MebiusTransform& b);
-// Maps the sphere (centre, r2) in place; false when the image is the outside of the result.
+// Maps the sphere (centre, r2) in place; false when the image is the outside of the result. A
+// sphere through the point sent to infinity gives infinite values and true.
 bool MapSphere5x5(const MebiusTransform& t, Vec3& centre, double& r2);
 
 // The engine for fractals whose maps take spheres to spheres.
@@ -28,6 +29,7 @@ public:
         MebiusTransform transform;
     };
 
+    // A sphere-tree node; its transform takes the node's set to scene coordinates.
     struct MebiusState : DigraphState {
         void Reset() override;
 
@@ -37,6 +39,9 @@ public:
     State* NewState() override;
     Subset* CopySubset(const Subset& edge) override;
     Subset* NewSubset(SetNode* target, Subset* next) override;
+    // The top state becomes the image of the edge's target sphere under parent x edge; false when
+    // that image is the outside of a sphere or has no finite centre.
+    bool ChildState(const State& parent, const Subset& edge) override;
 };
 
 #endif

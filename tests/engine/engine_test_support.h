@@ -1,6 +1,8 @@
 #ifndef QV_TESTS_ENGINE_ENGINE_TEST_SUPPORT_H
 #define QV_TESTS_ENGINE_ENGINE_TEST_SUPPORT_H
 
+#include <chrono>
+#include <future>
 #include <initializer_list>
 
 #include "engine/affine.h"
@@ -41,6 +43,17 @@ inline void AddSimilarities(Digraph& g, SetNode* set, double scale, std::initial
         AddEdge(g, set, link, Map(MapType::Translate, {o.x, o.y, o.z}));
         AddEdge(g, link, set, Map(MapType::Scale, {scale, scale, scale}));
     }
+}
+
+// Prepares on another thread; false, after a stop request, when the preparation hangs.
+inline bool PrepareEnds(Digraph& g) {
+    auto run = std::async(std::launch::async, [&g] { g.Prepare(); });
+    if (run.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+        return true;
+    }
+    g.stop = 1;
+    run.wait();
+    return false;
 }
 
 #endif

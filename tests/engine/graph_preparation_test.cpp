@@ -37,16 +37,6 @@ SetNode* AddSegment(Affine& g) {
 
 // Runs the preparation with a guard: a preparation that has not ended after a few seconds is
 // stopped through the engine's stop flag and reported.
-bool PrepareEnds(Affine& g) {
-    auto run = std::async(std::launch::async, [&g] { g.Prepare(); });
-    if (run.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
-        return true;
-    }
-    g.stop = 1;
-    run.wait();
-    return false;
-}
-
 struct FailureCase {
     const char* name;
     void (*build)(Affine&);

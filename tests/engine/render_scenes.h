@@ -14,7 +14,7 @@
 // render benchmark. Each starts from the values the run driver's scene reset gives.
 namespace render_scenes {
 
-inline void ResetScene(Affine& e) {
+inline void ResetScene(Corvex& e) {
     e.background[0] = e.background[1] = e.background[2] = 0;
     e.background[3] = 1;
     e.ambient[0] = e.ambient[1] = e.ambient[2] = 0;
@@ -28,14 +28,14 @@ inline void ResetScene(Affine& e) {
     e.stop = 0;
 }
 
-inline void LookAt(Affine& e, Vec3 position, Vec3 target) {
+inline void LookAt(Corvex& e, Vec3 position, Vec3 target) {
     e.position = position;
     e.direction = target - position;
     e.vertical = {0, 1, 0};
     e.autoCamera = 0;
 }
 
-inline LightRecord& AddLight(Affine& e, Vec3 position, double colour) {
+inline LightRecord& AddLight(Corvex& e, Vec3 position, double colour) {
     LightRecord light;
     light.position = position;
     light.diffuse[0] = light.diffuse[1] = light.diffuse[2] = colour;
@@ -46,7 +46,7 @@ inline LightRecord& AddLight(Affine& e, Vec3 position, double colour) {
     return e.lights.back();
 }
 
-inline SetNode* Root(Affine& e) {
+inline SetNode* Root(Digraph& e) {
     if (!e.rootSet) {
         e.NewSet();
     }
@@ -54,7 +54,7 @@ inline SetNode* Root(Affine& e) {
 }
 
 // The cube [-1, 1]^3: eight half-size copies of itself, one in each corner.
-inline SetNode* SolidCube(Affine& e) {
+inline SetNode* SolidCube(Digraph& e) {
     SetNode* cube = e.NewSet();
     std::vector<Vec3> corners;
     for (int i = 0; i < 8; ++i) {
@@ -70,26 +70,26 @@ inline SetNode* SolidCube(Affine& e) {
 
 // The square [-1, 1] x {0} x [-1, 1]: four half-size copies in the plane y = 0. Used as a floor, it
 // keeps every node's sphere tight, where a flattened cube would give needle-thin pieces.
-inline SetNode* FlatSquare(Affine& e) {
+inline SetNode* FlatSquare(Digraph& e) {
     SetNode* square = e.NewSet();
     AddSimilarities(e, square, 0.5, {{0.5, 0, 0.5}, {0.5, 0, -0.5}, {-0.5, 0, 0.5}, {-0.5, 0, -0.5}});
     return square;
 }
 
 // The square [-1, 1] x [-1, 1] x {0}, facing a camera on the z axis.
-inline SetNode* FacingSquare(Affine& e) {
+inline SetNode* FacingSquare(Digraph& e) {
     SetNode* square = e.NewSet();
     AddSimilarities(e, square, 0.5, {{0.5, 0.5, 0}, {0.5, -0.5, 0}, {-0.5, 0.5, 0}, {-0.5, -0.5, 0}});
     return square;
 }
 
-inline SetNode* SierpinskiTetrahedron(Affine& e) {
+inline SetNode* SierpinskiTetrahedron(Digraph& e) {
     SetNode* set = e.NewSet();
     AddSimilarities(e, set, 0.5, {{0.5, 0.5, 0.5}, {0.5, -0.5, -0.5}, {-0.5, 0.5, -0.5}, {-0.5, -0.5, 0.5}});
     return set;
 }
 
-inline SetNode* MengerSponge(Affine& e) {
+inline SetNode* MengerSponge(Digraph& e) {
     SetNode* set = e.NewSet();
     const double k = 2.0 / 3;
     for (int i = -1; i <= 1; ++i) {
@@ -104,14 +104,44 @@ inline SetNode* MengerSponge(Affine& e) {
     return set;
 }
 
+// The corners of a regular tetrahedron about the origin, at distance sqrt(3).
+inline std::vector<Vec3> TetrahedronCorners() {
+    return {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
+}
+
+// The limit set of the inversions in four disjoint balls of the given radius about the tetrahedron's
+// corners: the part inside ball i is the union of its images of the parts inside the other balls,
+// A_i = inverse(C_i, radius) A_j over j != i. The returned set joins the four parts, each under a
+// `bound` of its own ball; without them (`bounded` false) the fitting starts from spheres that hold
+// the points the inversions send to infinity, and fails.
+inline SetNode* InversionDust(Digraph& e, double radius, bool bounded = true) {
+    const std::vector<Vec3> corners = TetrahedronCorners();
+    std::vector<SetNode*> parts;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        parts.push_back(e.NewSet());
+    }
+    SetNode* dust = e.NewSet();
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const Vec3& c = corners[i];
+        for (std::size_t j = 0; j < corners.size(); ++j) {
+            if (j != i) {
+                AddEdge(e, parts[i], parts[j], Map(MapType::Inverse, {c.x, c.y, c.z, radius}));
+            }
+        }
+        AddEdge(e, dust, parts[i],
+                bounded ? Map(MapType::Bound, {c.x, c.y, c.z, radius}) : Map(MapType::Identity));
+    }
+    return dust;
+}
+
 // The root's edge translate(offset) scale(size) into `set`, as a build statement writes it.
-inline Digraph::Subset* Place(Affine& e, SetNode* set, Vec3 offset, Vec3 size) {
+inline Digraph::Subset* Place(Digraph& e, SetNode* set, Vec3 offset, Vec3 size) {
     SetNode* link = e.NewSet();
     AddEdge(e, link, set, Map(MapType::Scale, {size.x, size.y, size.z}));
     return AddEdge(e, Root(e), link, Map(MapType::Translate, {offset.x, offset.y, offset.z}));
 }
 
-inline void Build(Affine& e, SetNode* set) {
+inline void Build(Digraph& e, SetNode* set) {
     AddEdge(e, Root(e), set);
 }
 
