@@ -40,8 +40,7 @@ std::vector<uint8_t> MakeFrame(int frame) {
 void Run(const char* name, FOURCC code, const std::vector<std::vector<uint8_t>>& frames, int count,
          const std::filesystem::path& file) {
     const std::vector<uint8_t> record = CodecSettingsRecord::Build(code, 0, 0, ICQUALITY_DEFAULT, nullptr, 0);
-    if (!SelectVideoCodec(reinterpret_cast<const CodecSettingsRecord*>(record.data()), record.size()) ||
-        g_videoCompVars->fccHandler != code) {
+    if (!SelectVideoCodec(record) || g_videoCompVars->fccHandler != code) {
         std::printf("%-6s not available\n", name);
         return;
     }

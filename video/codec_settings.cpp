@@ -105,6 +105,14 @@ size_t GetVideoCodecSettings(CodecSettingsRecord* record, size_t capacity) {
     return size;
 }
 
+std::vector<uint8_t> GetVideoCodecRecord() {
+    std::vector<uint8_t> record(GetVideoCodecSettings(nullptr, 0));
+    if (GetVideoCodecSettings(reinterpret_cast<CodecSettingsRecord*>(record.data()), record.size()) !=
+        record.size())
+        record.clear();
+    return record;
+}
+
 void FreeVideoCodec() {
     std::lock_guard lock(g_videoCompVarsMutex);
     if (g_videoCompVars == nullptr)

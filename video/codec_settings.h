@@ -42,12 +42,22 @@ extern std::mutex g_videoCompVarsMutex;
 // Chooses the compressor: the record's when it is installed and takes 320 x 240 RGB, else the first
 // of "PNG1", "HFYU", "ZLIB" that does, else "DIB " (uncompressed). The record's rates, quality and
 // state go only to the codec it names. recordSize bounds what is read of the record; a state that
-// does not fit in it or that the codec cannot read is not given to the codec.
-bool SelectVideoCodec(const CodecSettingsRecord* record = nullptr, size_t recordSize = 0);
+// does not fit in it or that the codec cannot read is not given to the codec. A null record, or
+// one shorter than its head, counts as none.
+bool SelectVideoCodec(const CodecSettingsRecord* record, size_t recordSize);
+inline bool SelectVideoCodec() {
+    return SelectVideoCodec(nullptr, 0);
+}
+inline bool SelectVideoCodec(const std::vector<uint8_t>& record) {
+    return SelectVideoCodec(reinterpret_cast<const CodecSettingsRecord*>(record.data()), record.size());
+}
 
 // With record null, the bytes the record needs; otherwise fills the record (capacity bytes) and
 // returns its size, or 0 when it did not fit or the codec gave another amount of state.
-size_t GetVideoCodecSettings(CodecSettingsRecord* record, size_t capacity = 0);
+size_t GetVideoCodecSettings(CodecSettingsRecord* record, size_t capacity);
+// The whole record of the settings, or an empty one when the codec's state changed between asking
+// for its size and reading it.
+std::vector<uint8_t> GetVideoCodecRecord();
 
 void FreeVideoCodec();
 

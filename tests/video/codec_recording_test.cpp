@@ -30,7 +30,7 @@ FOURCC Code(const char* text) {
 void ChooseCodec(const char* fourcc, int32_t keyRate = 0, int32_t quality = ICQUALITY_DEFAULT) {
     const std::vector<uint8_t> record =
         CodecSettingsRecord::Build(Code(fourcc), keyRate, 0, quality, nullptr, 0);
-    ASSERT_TRUE(SelectVideoCodec(reinterpret_cast<const CodecSettingsRecord*>(record.data()), record.size()));
+    ASSERT_TRUE(SelectVideoCodec(record));
     ASSERT_EQ(g_videoCompVars->fccHandler, Code(fourcc));
 }
 

@@ -21,14 +21,9 @@ protected:
         HideCodecs({});
     }
 
-    static bool Select(const std::vector<uint8_t>& record) {
-        return SelectVideoCodec(reinterpret_cast<const CodecSettingsRecord*>(record.data()), record.size());
-    }
-
     static std::vector<uint8_t> Saved() {
-        std::vector<uint8_t> record(GetVideoCodecSettings(nullptr));
-        EXPECT_EQ(GetVideoCodecSettings(reinterpret_cast<CodecSettingsRecord*>(record.data()), record.size()),
-                  record.size());
+        std::vector<uint8_t> record = GetVideoCodecRecord();
+        EXPECT_EQ(record.size(), GetVideoCodecSettings(nullptr, 0));
         return record;
     }
 
@@ -71,8 +66,8 @@ TEST_F(CodecSettingsTest, NoRecord_ChoosesFirstInstalledPreferredCodec) {
 
 TEST_F(CodecSettingsTest, Record_SurvivesSaveAndRestart) {
     const std::string state = "codec=HFYU\npred=plane\n";
-    ASSERT_TRUE(Select(CodecSettingsRecord::Build(kHuffyuv, 20, 300, 7500, state.data(),
-                                                  static_cast<uint32_t>(state.size()))));
+    ASSERT_TRUE(SelectVideoCodec(CodecSettingsRecord::Build(kHuffyuv, 20, 300, 7500, state.data(),
+                                                            static_cast<uint32_t>(state.size()))));
     EXPECT_EQ(g_videoCompVars->fccHandler, kHuffyuv);
     EXPECT_EQ(g_videoCompVars->lKey, 20);
     EXPECT_EQ(g_videoCompVars->lDataRate, 300);
@@ -84,15 +79,15 @@ TEST_F(CodecSettingsTest, Record_SurvivesSaveAndRestart) {
     FreeVideoCodec();
     // At start-up the default choice comes first, then the saved record.
     ASSERT_TRUE(SelectVideoCodec());
-    ASSERT_TRUE(Select(saved));
+    ASSERT_TRUE(SelectVideoCodec(saved));
     EXPECT_EQ(Saved(), saved);
 }
 
 TEST_F(CodecSettingsTest, RecordOfMissingCodec_FallsBackWithCodecDefaults) {
     HideCodecs({kHuffyuv});
     const std::string state = "codec=HFYU\npred=plane\n";
-    ASSERT_TRUE(Select(CodecSettingsRecord::Build(kHuffyuv, 20, 300, 7500, state.data(),
-                                                  static_cast<uint32_t>(state.size()))));
+    ASSERT_TRUE(SelectVideoCodec(CodecSettingsRecord::Build(kHuffyuv, 20, 300, 7500, state.data(),
+                                                            static_cast<uint32_t>(state.size()))));
     EXPECT_EQ(g_videoCompVars->fccHandler, kPng);
     EXPECT_EQ(g_videoCompVars->lKey, 0);
     EXPECT_EQ(g_videoCompVars->lDataRate, 0);
@@ -101,7 +96,7 @@ TEST_F(CodecSettingsTest, RecordOfMissingCodec_FallsBackWithCodecDefaults) {
 }
 
 TEST_F(CodecSettingsTest, RecordWithCodeZero_BehavesLikeNoRecord) {
-    ASSERT_TRUE(Select(CodecSettingsRecord::Build(0, 20, 300, 7500, nullptr, 0)));
+    ASSERT_TRUE(SelectVideoCodec(CodecSettingsRecord::Build(0, 20, 300, 7500, nullptr, 0)));
     EXPECT_EQ(g_videoCompVars->fccHandler, kPng);
     EXPECT_EQ(g_videoCompVars->lKey, 0);
 }
@@ -110,8 +105,8 @@ TEST_F(CodecSettingsTest, RecordFromOutside_IsCheckedBeforeTheCodecSeesIt) {
     // A state that is not the codec's, one that claims more bytes than the record has, and values out
     // of range: the codec is still chosen, with its own defaults where the record was bad.
     const std::string garbage = "codec=HFYU\npred=\x01\n";
-    ASSERT_TRUE(Select(CodecSettingsRecord::Build(kHuffyuv, -5, -1, 20000, garbage.data(),
-                                                  static_cast<uint32_t>(garbage.size()))));
+    ASSERT_TRUE(SelectVideoCodec(CodecSettingsRecord::Build(kHuffyuv, -5, -1, 20000, garbage.data(),
+                                                            static_cast<uint32_t>(garbage.size()))));
     EXPECT_EQ(g_videoCompVars->fccHandler, kHuffyuv);
     EXPECT_EQ(g_videoCompVars->lKey, 0);
     EXPECT_EQ(g_videoCompVars->lDataRate, 0);
@@ -122,7 +117,7 @@ TEST_F(CodecSettingsTest, RecordFromOutside_IsCheckedBeforeTheCodecSeesIt) {
     std::vector<uint8_t> record =
         CodecSettingsRecord::Build(kHuffyuv, 0, 0, 0, state.data(), static_cast<uint32_t>(state.size()));
     record.resize(record.size() - 1);
-    ASSERT_TRUE(Select(record));
+    ASSERT_TRUE(SelectVideoCodec(record));
     EXPECT_EQ(State(), "codec=HFYU\npred=left\n");
 
     // A record shorter than its head is no record.
@@ -131,9 +126,9 @@ TEST_F(CodecSettingsTest, RecordFromOutside_IsCheckedBeforeTheCodecSeesIt) {
 }
 
 TEST_F(CodecSettingsTest, GetVideoCodecSettings_SizesAndRefusesSmallBuffers) {
-    EXPECT_EQ(GetVideoCodecSettings(nullptr), 20u);
+    EXPECT_EQ(GetVideoCodecSettings(nullptr, 0), 20u);
     ASSERT_TRUE(SelectVideoCodec());
-    const size_t size = GetVideoCodecSettings(nullptr);
+    const size_t size = GetVideoCodecSettings(nullptr, 0);
     EXPECT_EQ(size, 20u + static_cast<size_t>(ICGetStateSize(g_videoCompVars->hic)));
     std::vector<uint8_t> record(size);
     EXPECT_EQ(GetVideoCodecSettings(reinterpret_cast<CodecSettingsRecord*>(record.data()), size - 1), 0u);

@@ -23,8 +23,7 @@ protected:
         const std::vector<uint8_t> record =
             CodecSettingsRecord::Build(kUncompressedCode, 0, 0, 0, nullptr, 0);
         // "DIB " is a candidate of its own, so a record naming it chooses it.
-        ASSERT_TRUE(
-            SelectVideoCodec(reinterpret_cast<const CodecSettingsRecord*>(record.data()), record.size()));
+        ASSERT_TRUE(SelectVideoCodec(record));
         ASSERT_FALSE(IsCompressorSelected(g_videoCompVars));
     }
 };
