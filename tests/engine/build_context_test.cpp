@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ TEST(BuildContextTest, LoadText_AppendsToExistingText) {
 }
 
 TEST(BuildContextTest, LoadAndSaveReportStreamErrors) {
-    const std::string path = testing::TempDir() + "build_context_stream_error.txt";
+    const std::string path = testing::TempDir() + "build_context_stream_error_" + std::to_string(getpid()) + ".txt";
     BuildContext context;
     std::FILE* writeOnly = std::fopen(path.c_str(), "wb");
     ASSERT_NE(writeOnly, nullptr);

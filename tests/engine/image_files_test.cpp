@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -114,7 +115,7 @@ TEST(ImageFilesTest, WriteBmp_FailsWithoutPixelsOrOnStreamError) {
 
     BuildContext c;
     Fill(c, 4, 4, 24);
-    const std::string path = testing::TempDir() + "image_files_read_only.bmp";
+    const std::string path = testing::TempDir() + "image_files_read_only_" + std::to_string(getpid()) + ".bmp";
     std::FILE* create = std::fopen(path.c_str(), "wb");
     ASSERT_NE(create, nullptr);
     std::fclose(create);
@@ -238,7 +239,7 @@ TEST(ImageFilesTest, FilesDecodeInAnIndependentReader) {
         if (k.bpp == 32) {
             c.pixels[c.stride * 2 + 4 * 5 + 3] = 90;
         }
-        const std::string path = testing::TempDir() + "image_files_decode." + k.extension;
+        const std::string path = testing::TempDir() + "image_files_decode_" + std::to_string(getpid()) + "." + k.extension;
         std::FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
         if (std::string(k.extension) == "bmp") {
