@@ -49,15 +49,32 @@ bool AfxIsWindow(HWND window) {
     return table.windows.count(window) != 0;
 }
 
-bool AfxPostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+// Runs fn on the window under the table's lock, so that the window cannot go
+// meanwhile; from another thread fn only queues work for the window's thread.
+template <class Fn> bool withWindow(HWND window, Fn fn) {
     HandleTable& table = handles();
     std::lock_guard lock(table.mutex);
     auto it = table.windows.find(window);
     if (it == table.windows.end())
         return false;
-    // Posted under the lock: the window cannot go before its queue has the call.
-    it->second->PostMessage(msg, wParam, lParam);
+    fn(*it->second);
     return true;
+}
+
+} // namespace
+
+bool AfxPostMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return withWindow(window, [&](CWnd& w) { w.PostMessage(msg, wParam, lParam); });
+}
+
+bool AfxSetTimer(HWND window, UINT id, int milliseconds) {
+    return withWindow(window, [&](CWnd& w) { w.SetTimer(id, milliseconds); });
+}
+
+bool AfxKillTimer(HWND window, UINT id) {
+    return withWindow(window, [&](CWnd& w) { w.KillTimer(id); });
 }
 
 LRESULT AfxSendMessage(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -44,6 +44,7 @@ public:
     int MessageBox(const QString& text, const QString& caption = QString(), UINT type = MB_OK);
 
     // Queued to the window's thread; dropped if the window is gone by then.
+    // Another thread that may outlive the window posts by handle instead.
     void PostMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
     // Handled before it returns; from another thread it waits for the window's thread.
     LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -83,5 +84,8 @@ private:
 bool AfxPostMessage(HWND window, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 LRESULT AfxSendMessage(HWND window, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 bool AfxIsWindow(HWND window);
+// Starts or stops a window's timer from any thread; false when the window is gone.
+bool AfxSetTimer(HWND window, UINT id, int milliseconds);
+bool AfxKillTimer(HWND window, UINT id);
 
 #endif

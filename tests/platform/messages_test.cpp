@@ -173,9 +173,10 @@ TEST_F(MessagesTest, HandlesReachLiveWindowsOnlyFromAnyThread) {
     bool posted = false;
     std::thread worker([&] {
         posted = AfxPostMessage(handle, WM_PING, 1, 0);
+        AfxSetTimer(handle, 7, 1);
         sent = AfxSendMessage(handle, WM_PING, 2, 0);
     });
-    while (sent == -1)
+    while (sent == -1 || r->ticks.size() < 2)
         QCoreApplication::processEvents();
     worker.join();
     EXPECT_TRUE(posted);
@@ -183,8 +184,10 @@ TEST_F(MessagesTest, HandlesReachLiveWindowsOnlyFromAnyThread) {
     EXPECT_EQ(r->received, (std::vector<int>{1, 2}));
     EXPECT_TRUE(AfxIsWindow(handle));
 
+    EXPECT_EQ(r->ticks, (std::vector<UINT>{7, 7}));
     delete r;
     EXPECT_FALSE(AfxIsWindow(handle));
+    EXPECT_FALSE(AfxSetTimer(handle, 7, 1));
     std::thread late([&] {
         posted = AfxPostMessage(handle, WM_PING, 1, 0);
         sent = AfxSendMessage(handle, WM_PING, 2, 0);
