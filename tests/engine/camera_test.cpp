@@ -156,6 +156,11 @@ TEST_F(CameraFixture, SetupCamera_MovesLightsIntoSceneCoordinates) {
     EXPECT_EQ(s.attenuation[1], 0);
     EXPECT_EQ(s.attenuation[2], 1);
     EXPECT_EQ(s.shadows, 1);
+
+    // Converted once: setting the camera up again leaves the lights where they are.
+    engine.SetupCamera();
+    ExpectNear(engine.lights[0].position, {0, 0, -5});
+    ExpectNear(engine.lights[1].direction, {1, 0, 0});
 }
 
 TEST_F(CameraFixture, SetupCamera_CrossSectionTurnsOffShadowsAndReflections) {

@@ -101,7 +101,7 @@ TEST(TraceTile, ShadesPixelsAsLightsAndMaterialsSay) {
          50, 49, 0, 0},
         {"spot axis",
          [](ShadingScene& s) {
-             Spot(s.engine, {0, 0, 2});
+             Spot(s.engine, {0, 0, 1});
          },
          50, 49, 217, 1},
         // 20 degrees off the axis: outside the outer cone.
@@ -110,10 +110,11 @@ TEST(TraceTile, ShadesPixelsAsLightsAndMaterialsSay) {
              Spot(s.engine, {0, 0, 1});
          },
          73, 49, 0, 0},
-        // 7.1 degrees off the axis, two thirds of the way from the outer to the inner cone.
+        // 7.1 degrees off the axis, two thirds of the way from the outer to the inner cone; the
+        // cones are angles, whatever length the axis was written with.
         {"spot edge",
          [](ShadingScene& s) {
-             Spot(s.engine, {0, 0, 1});
+             Spot(s.engine, {0, 0, 2});
          },
          58, 49, 142, 3},
         // A small cube between the light and the point (-0.98, 0, 0) of the square.
