@@ -87,6 +87,9 @@ public:
     Corvex* engine = nullptr; // not owned; null in the detection pass
     std::map<std::string, Var> variables;
     std::map<std::string, SetNode*> namedSets; // nodes belong to the engine
+    // Bounds for scripts that would otherwise exhaust memory or never end after a stop.
+    std::size_t maxReplayTokens = kMaxReplayTokens;
+    std::uint64_t maxTokensAfterStop = kMaxTokensAfterStop;
 
     // After a stop request SkipDepth takes this value at every statement start. It stays far above
     // the nesting limit, so no decrement of an enclosing construct can bring it back to 0.
@@ -95,7 +98,7 @@ public:
     // exhausting the stack.
     static constexpr int kMaxNesting = 1000;
     // While a loop holds marks, the tokens after its first mark stay in memory.
-    static constexpr std::size_t kMaxReplayTokens = std::size_t{1} << 22;
+    static constexpr std::size_t kMaxReplayTokens = std::size_t{1} << 20;
     // After a stop the rest of the script is only read; a script whose substitutions expand
     // without end is cut off after this many further tokens.
     static constexpr std::uint64_t kMaxTokensAfterStop = std::uint64_t{1} << 20;

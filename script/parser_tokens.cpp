@@ -38,11 +38,11 @@ void FractalParser::leaveLoop(unsigned int end, int marksHeld) {
 void FractalParser::fetch(std::size_t index) {
     ANTLR_USE_NAMESPACE(antlr) TokenBuffer& source = inputState->getInput();
     while (replay.size() <= index) {
-        if (marks > 0 && replay.size() >= kMaxReplayTokens)
+        if (marks > 0 && replay.size() >= maxReplayTokens)
             semanticError("loop too long", replay.back().token);
         // The lexer goes on producing tokens while a substitution expands; after a stop only a
         // bounded amount of further text is read.
-        if (engine && engine->stop && ++tokensAfterStop > kMaxTokensAfterStop)
+        if (engine && engine->stop && ++tokensAfterStop > maxTokensAfterStop)
             semanticError("canceled by user", replay.empty() ? source.LT(1) : replay.back().token);
         ANTLR_USE_NAMESPACE(antlr) RefToken token = source.LT(1);
         source.consume();

@@ -41,6 +41,8 @@ ParseOutcome ScriptHarness::RunInto(const std::string& script, std::streambuf* o
     lexer.setTabsize(1);
     FractalParser parser(lexer);
     parser.engine = &engine;
+    if (prepare)
+        prepare(parser);
     try {
         parser.program();
     } catch (const antlr::ANTLRException& e) {
@@ -51,4 +53,11 @@ ParseOutcome ScriptHarness::RunInto(const std::string& script, std::streambuf* o
     outcome.error = err.str();
     outcome.variables = parser.variables;
     return outcome;
+}
+
+TEST_P(ScriptTable, WritesItsOutputAndError) {
+    ScriptHarness harness;
+    const ParseOutcome r = harness.Run(GetParam().script);
+    EXPECT_EQ(r.out, GetParam().out);
+    EXPECT_EQ(r.error, GetParam().error);
 }

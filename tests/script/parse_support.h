@@ -5,8 +5,11 @@
 #include "engine/build_context.h"
 #include "script/var.h"
 
+class FractalParser;
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <streambuf>
@@ -44,6 +47,8 @@ public:
 
     BuildContext context;
     Affine engine;
+    // Called on the parser before the run starts.
+    std::function<void(FractalParser&)> prepare;
 };
 
 // Table rows: a script and what it must write; `error` empty means it runs to its end.
@@ -55,6 +60,9 @@ struct ScriptCase {
 };
 
 void PrintTo(const ScriptCase& c, std::ostream* out);
+
+// Runs each row through a fresh harness and compares the output and the error exactly.
+class ScriptTable : public testing::TestWithParam<ScriptCase> {};
 
 struct ScriptCaseName {
     std::string operator()(const testing::TestParamInfo<ScriptCase>& info) const { return info.param.name; }
