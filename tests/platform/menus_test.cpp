@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QStatusTipEvent>
 
 namespace {
 
@@ -173,4 +174,23 @@ TEST_F(MenusTest, MenuTableBuildsItemsByPosition) {
     EXPECT_TRUE(bar.SetMenuString(0, "&Aa"));
     EXPECT_EQ(bar.GetSubMenu(0), a) << "renaming keeps the popup";
     bar.DestroyMenu();
+}
+
+TEST_F(MenusTest, RenamedItemsShowInTheMenuBarAtOnce) {
+    // What a translator does: rename by position in both menu resources.
+    frame->GetDefaultMenu().SetMenuString(0, "&Datei");
+    docTemplate->GetSharedMenu().SetMenuString(1, "&Erstellen");
+    EXPECT_EQ(MenuBarTitles().at(0), "&Datei");
+    NewDocument();
+    EXPECT_EQ(MenuBarTitles().at(1), "&Erstellen");
+}
+
+TEST_F(MenusTest, PromptShowsWhileAnItemIsHighlightedThenTheMessageReturns) {
+    frame->SetMessageText("Ready");
+    QStatusTipEvent highlight("Build fractal");
+    QCoreApplication::sendEvent(frame->menuBar(), &highlight);
+    EXPECT_EQ(frame->statusBar.currentMessage(), "Build fractal");
+    QStatusTipEvent leave("");
+    QCoreApplication::sendEvent(frame->menuBar(), &leave);
+    EXPECT_EQ(frame->statusBar.currentMessage(), "Ready");
 }
