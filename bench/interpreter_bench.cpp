@@ -1,6 +1,7 @@
 // Times the interpreter on loops: ten million simple assignments in two nested for loops,
 // re-parsed from the token replay buffer at every iteration. Prints the best of several runs as
-// inner-loop iterations per second.
+// inner-loop iterations per second of processor time (the parser runs on one thread), and the
+// wall time beside it.
 #include "engine/affine.h"
 #include "engine/build_context.h"
 #include "script/FractalLexer.hpp"
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
                                "        n = n + 1;\n";
 
     double best = 1e9;
+    double bestWall = 1e9;
     double n = 0;
     for (int run = 0; run < 3; ++run) {
         BuildContext context;
@@ -36,13 +39,17 @@ int main(int argc, char** argv) {
         FractalParser parser(lexer);
         parser.engine = &engine;
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
         parser.program();
+        const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
+        best = std::min(best, cpu);
+        bestWall = std::min(bestWall, took.count());
         n = parser.variables["n"].value;
     }
     const double iterations = static_cast<double>(outer) * inner;
-    std::printf("interpreter: %.0f assignments (n = %.0f), best of 3: %.3f s (%.2f million iterations/s)\n",
-                iterations, n, best, iterations / best / 1e6);
+    std::printf("interpreter: %.0f assignments (n = %.0f), best of 3: %.3f s processor time, %.3f s wall "
+                "(%.2f million iterations/s)\n",
+                iterations, n, best, bestWall, iterations / best / 1e6);
     return n == iterations ? 0 : 1;
 }

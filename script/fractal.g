@@ -127,7 +127,14 @@ protected:
     bool running() const { return SkipDepth == 0 && !(engine && engine->stop); }
 
     // The value of the number token at LT(1).
-    double numberValue();
+    double numberValue() {
+        LA(1);
+        return replay[cursor].number;
+    }
+    int lineOfNextToken() {
+        LA(1);
+        return replay[cursor].line;
+    }
     double referenceVariable(const std::string& name, int pre, int post, int line, Var*& lvalue);
     void assign(Var& target, int op, double r);
     // rnd: the next value of the build context's stream, in [0, 1).
@@ -138,8 +145,11 @@ protected:
     void endEcho();
 
 private:
+    // Numbers are converted once, when first read, however often a loop re-reads them.
     struct ReplayToken {
         int type;
+        int line;
+        double number;
         ANTLR_USE_NAMESPACE(antlr)RefToken token;
     };
     static constexpr std::size_t kCompactAt = 4096;
@@ -489,7 +499,7 @@ primary [Var*& lvalue] returns [double v = 0]
 
 // ++x, --x, x++, x-- and plain x, also for elements such as a[i][j].
 variable [Var*& lvalue] returns [double v = 0]
-    {   int pre = 0, post = 0; int line = LT(1)->getLine(); std::string name; }
+    {   int pre = 0, post = 0; int line = lineOfNextToken(); std::string name; }
     :   (   INC { pre = 1; }
         |   DEC { pre = -1; }
         )?

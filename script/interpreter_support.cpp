@@ -52,10 +52,6 @@ bool FractalParser::checkSetsDefined() {
     return allDefined;
 }
 
-double FractalParser::numberValue() {
-    return ParseNumber(LT(1)->getText());
-}
-
 // A reference gives the old value plus a pre-increment and leaves the variable at the old value
 // plus both increments; only a plain reference can be assigned to.
 double FractalParser::referenceVariable(const std::string& name, int pre, int post, int line, Var*& lvalue) {

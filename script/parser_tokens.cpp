@@ -3,6 +3,8 @@
 // dropped in batches.
 #include "script/FractalParser.hpp"
 
+#include "script/script_values.h"
+
 #include <antlr/MismatchedTokenException.hpp>
 #include <antlr/SemanticException.hpp>
 
@@ -46,7 +48,9 @@ void FractalParser::fetch(std::size_t index) {
             semanticError("canceled by user", replay.empty() ? source.LT(1) : replay.back().token);
         ANTLR_USE_NAMESPACE(antlr) RefToken token = source.LT(1);
         source.consume();
-        replay.push_back({token->getType(), token});
+        const int type = token->getType();
+        const double number = type == INTEGER || type == DOUBLE ? ParseNumber(token->getText()) : 0;
+        replay.push_back({type, token->getLine(), number, token});
     }
 }
 
