@@ -8,6 +8,8 @@
 header "pre_include_hpp" {
 #include "engine/corvex.h"
 #include "engine/digraph.h"
+#include "engine/map_record.h"
+#include "engine/material_record.h"
 #include "engine/random.h"
 #include "script/str_buffer.h"
 #include "script/text_substitution.h"
@@ -24,6 +26,7 @@ header "post_include_cpp" {
 
 #include <antlr/SemanticException.hpp>
 
+#include <algorithm>
 #include <cmath>
 }
 
@@ -144,6 +147,35 @@ protected:
     void echoNumber(double v);
     void endEcho();
 
+    // Scene statements run only with an engine to write to; the detection pass has none.
+    bool executing() const { return SkipDepth == 0 && engine != nullptr; }
+    // The syntax error of a token that no alternative takes.
+    [[noreturn]] void noViableAlt();
+
+    // Set expressions (set_expressions.cpp). Each adds edges to a receiving node given by its
+    // caller; `slot` reports the named set that an expression denotes, for "=" and "+=".
+    Digraph& graph();
+    Digraph::Subset* linkSet(SetNode* from, SetNode* to, std::int32_t map);
+    // The node at the end of the first-edge chain from `node`: where the next factor attaches.
+    static SetNode* chainEnd(SetNode* node);
+    Digraph::Subset* addBuildEdge(SetNode*& node);
+    SetNode* openParenthesis(SetNode* x);
+    void requireAfterParenthesis();
+    bool nameFactor(SetNode* x, SetNode**& slot, const std::string& name,
+                    const ANTLR_USE_NAMESPACE(antlr)RefToken& at);
+    void mapFactor(SetNode* x, std::int32_t map);
+    SetNode* assignSet(SetNode* x, SetNode** slot, int op, const ANTLR_USE_NAMESPACE(antlr)RefToken& left,
+                       SetNode*& joined);
+    void setEdgeWeight(SetNode* x, double w);
+    void setEdgeGroup(SetNode* x, std::int32_t group);
+    void clearSets();
+    MaterialRecord* newMaterial(Digraph::Subset* edge);
+
+    // Map primitives (map_primitives.cpp).
+    static MapType mapTypeOf(int token);
+    std::int32_t numberMap(const std::string& text);
+    std::int32_t finishMap(MapRecord& r, int count);
+
 private:
     // Numbers are converted once, when first read, however often a loop re-reads them.
     struct ReplayToken {
@@ -193,6 +225,8 @@ statement
     |   SEMI
     |   echoStatement SEMI
     |   randomStatement SEMI
+    |   cameraStatement SEMI
+    |   setStatement SEMI
     |   block
     |   ifStatement
     |   forStatement
@@ -546,6 +580,315 @@ builtinFunction returns [double v = 0]
     |   "int" n = argumentList[a, 1, 1] { v = std::trunc(a[0]); }
     |   "PI" { v = 3.141592653589793; }
     |   "E" { v = 2.718281828459045; }
+    ;
+
+// camera position(x, y, z) vertical(x, y, z), then direction(x, y, z), fov(a) and stereo(s, f) as
+// needed, in any order; the last of a kind wins. Without a direction the engine aims the camera
+// at the scene itself. Every executed camera statement starts without stereo and at 50 degrees.
+cameraStatement
+    {
+        double v[3] = {0, 0, 0};
+        int n;
+        bool hasPosition = false, hasDirection = false, hasVertical = false;
+        ANTLR_USE_NAMESPACE(antlr)RefToken keyword = LT(1);
+    }
+    :   {
+            cameraSeen = true;
+            if (executing()) {
+                engine->stereo = 0;
+                engine->fov = 0.8726646259944445;
+            }
+        }
+        "camera"
+        (   options { greedy = true; }
+        :   "position" n = exactArguments[v, 3]
+            {
+                hasPosition = true;
+                if (executing())
+                    engine->position = Vec3{v[0], v[1], v[2]};
+            }
+        |   "direction" n = exactArguments[v, 3]
+            {
+                hasDirection = true;
+                if (executing()) {
+                    engine->direction = Vec3{v[0], v[1], v[2]};
+                    engine->autoCamera = 0;
+                }
+            }
+        |   "vertical" n = exactArguments[v, 3]
+            {
+                hasVertical = true;
+                if (executing())
+                    engine->vertical = Vec3{v[0], v[1], v[2]};
+            }
+        |   "fov" n = exactArguments[v, 1]
+            {   if (executing()) engine->fov = v[0] * angleUnit(); }
+        |   "stereo" n = exactArguments[v, 2]
+            {
+                if (executing()) {
+                    engine->stereo = 1;
+                    engine->eyeSeparation = v[0];
+                    engine->focalDistance = v[1];
+                }
+            }
+        )+
+        {
+            if (executing() && !hasDirection)
+                engine->autoCamera = 1;
+            // The required parts are tested in skipped text too, so a script fails the same way
+            // whichever branch its values take.
+            if (!hasPosition)
+                semanticError("camera position required", keyword);
+            if (!hasVertical)
+                semanticError("camera vertical direction required", keyword);
+        }
+    ;
+
+// The statements that describe the graph of sets. They count as scene statements for the run's
+// checks also where they are only read.
+setStatement
+    {   setStmtSeen = true; }
+    :   buildStatement
+    |   setDefinition
+    |   clearSetsStatement
+    ;
+
+// build expression;   adds the set to the scene, through a new edge of the root set. Material
+// attributes for that edge may follow the ";": build A; metal(0.8) shininess 40;
+// Skipped text takes them too, so that a script's syntax never depends on its values.
+buildStatement
+    {
+        ANTLR_USE_NAMESPACE(antlr)RefToken keyword = LT(1);
+        SetNode* node = nullptr;
+        Digraph::Subset* edge = nullptr;
+        bool open;
+    }
+    :   "build"
+        {   if (executing()) edge = addBuildEdge(node); }
+        open = setExpression[node]
+        {
+            if (executing() && open)
+                semanticError("wrong set expression", keyword);
+        }
+        (   options { greedy = true; }
+        :   SEMI materialAttributes[edge]
+        )?
+    ;
+
+// set expression;   defines named sets: set A = scale(0.5) A + translate(1, 0, 0) scale(0.5) A;
+setDefinition
+    {   ANTLR_USE_NAMESPACE(antlr)RefToken keyword = LT(1); bool open; }
+    :   "set" open = setExpression[nullptr]
+        {
+            if (executing() && open)
+                semanticError("wrong set expression", keyword);
+        }
+    ;
+
+// Forgets every set and map, so that the script can describe a new graph.
+clearSetsStatement
+    :   "clearSets"
+        {   if (executing()) clearSets(); }
+    ;
+
+// A whole set expression, adding its edges to the receiving node `x` (null for none).
+setExpression [SetNode* x] returns [bool open = false]
+    {   SetNode** slot = nullptr; }
+    :   open = setAssignment[x, slot]
+    ;
+
+// sum, or name = expression, or name += expression, right-associative. "+=" makes the name denote
+// the old set together with the right side. An expression is open when it ends in a map that
+// still waits for the rest of its product.
+setAssignment [SetNode* x, SetNode**& slot] returns [bool open = false]
+    {
+        NestingGuard nested(*this);
+        ANTLR_USE_NAMESPACE(antlr)RefToken left = LT(1), right;
+        SetNode** own = nullptr;
+        SetNode* receiver = nullptr;
+        SetNode* joined = nullptr;
+        int op = 0;
+    }
+    :   open = setSum[x, slot]
+        (   {   op = LA(1); }
+            ( ASSIGN | PLUS_ASSIGN )
+            {
+                if (executing())
+                    receiver = assignSet(x, slot, op, left, joined);
+                right = LT(1);
+            }
+            open = setAssignment[receiver, own]
+            {
+                if (executing()) {
+                    if (open)
+                        semanticError("wrong set expression", right);
+                    if (op == PLUS_ASSIGN)
+                        *slot = joined;
+                }
+                slot = nullptr;
+            }
+        )?
+        {
+            if (LA(1) != RPAREN && LA(1) != SEMI)
+                noViableAlt();
+        }
+    ;
+
+// Terms joined by "+". The open ends of open terms are joined by identity edges into the last
+// term's end, so that a factor after the sum applies to every term: (M1 + M2) S is M1 S + M2 S.
+setSum [SetNode* x, SetNode**& slot] returns [bool open = false]
+    {
+        SetNode* end = nullptr;
+        bool term;
+        ANTLR_USE_NAMESPACE(antlr)RefToken plus;
+    }
+    :   open = setProduct[x, slot]
+        {   if (executing() && open) end = chainEnd(x); }
+        (   options { greedy = true; }
+        :   { SkipDepth != 0 || x }?
+            {   plus = LT(1); }
+            PLUS term = setProduct[x, slot]
+            {
+                if (executing()) {
+                    if (term != open)
+                        semanticError("can't add map to a set", plus);
+                    if (term) {
+                        SetNode* next = chainEnd(x);
+                        linkSet(end, next, 0);
+                        end = next;
+                    }
+                }
+                slot = nullptr;
+            }
+        )*
+    ;
+
+// Factors side by side (or joined by "*"), each applied after the ones before it; a set name
+// closes the product. The suffixes {weight} and |group belong to the edge of the last factor.
+setProduct [SetNode* x, SetNode**& slot] returns [bool open = false]
+    {   double w; std::int32_t group; }
+    :   open = setFactor[x, slot]
+        (   options { greedy = true; }
+        :   { open }?
+            ( STAR )?
+            {   if (executing()) x = chainEnd(x); }
+            open = setFactor[x, slot]
+            {   slot = nullptr; }
+        )*
+        (   options { greedy = true; }
+        :   { SkipDepth != 0 || x }?
+            LCURLY w = expression RCURLY
+            {   if (executing()) setEdgeWeight(x, w); }
+        |   { SkipDepth != 0 || x }?
+            BOR group = integerLiteral
+            {   if (executing()) setEdgeGroup(x, group); }
+        )*
+    ;
+
+// ( expression ) with an optional choose count "% n", a set name or a real variable (a uniform
+// scaling), or a map.
+setFactor [SetNode* x, SetNode**& slot] returns [bool open = false]
+    {
+        SetNode* group = nullptr;
+        std::int32_t n, map;
+        std::string name;
+        ANTLR_USE_NAMESPACE(antlr)RefToken at = LT(1);
+    }
+    :   {   if (executing()) group = openParenthesis(x); }
+        LPAREN open = setAssignment[group, slot] RPAREN
+        (   MOD n = integerLiteral
+            {   if (group) group->choose = n; }
+        |   {   requireAfterParenthesis(); }
+        )
+    |   setName[name]
+        {   open = nameFactor(x, slot, name, at); }
+    |   { SkipDepth != 0 || x }?
+        {   slot = nullptr; }
+        map = mapPrimitive
+        {
+            if (executing())
+                mapFactor(x, map);
+            open = true;
+        }
+    ;
+
+// B[i][j] is the set B.i.j, as variables are named.
+setName [std::string& name]
+    {   double index; Var* ignore = nullptr; }
+    :   id:IDENT
+        {   name = id->getText(); }
+        (   LBRACKET index = commaExpression[ignore] RBRACKET
+            {   AppendIndex(name, index); }
+        )*
+    ;
+
+// A map: a keyword with its arguments in parentheses, or a number for a uniform scaling. The
+// result is the map's index in the engine's table; in the detection pass and in skipped text it
+// is the engine family that the map asks for (-1 none, 0 affine, 1 Moebius).
+mapPrimitive returns [std::int32_t index = -1]
+    {   MapRecord r; int n; }
+    :   {   if (!detectMode && executing()) index = numberMap(LT(1)->getText()); }
+        ( INTEGER | DOUBLE )
+    |   {   mapToken = LT(1); r.type = mapTypeOf(LA(1)); }
+        (   "id" | "scale" | "translate" | "rotate" | "reflect" | "stretch" | "inverse" | "matrix"
+        |   "affine2d" | "rotate_v" | "weight" | "bound" | "empty"
+        )
+        n = optionalArguments[r.p, MapRecord::FullCount(r.type)]
+        {   index = finishMap(r, n); }
+    ;
+
+// The material of a build's edge (null in skipped text, where the attributes are only read).
+materialAttributes [Digraph::Subset* edge]
+    {
+        MaterialRecord* m = nullptr;
+        double c[3] = {0, 0, 0};
+        double a[1] = {0};
+        double s;
+        int n;
+    }
+    :   {   if (edge) m = newMaterial(edge); }
+        (   options { greedy = true; }
+        :   "color" n = colourArguments[c]
+            {
+                if (m)
+                    for (int i = 0; i < 3; ++i)
+                        m->diffuse[i] = m->specular[i] = m->ambient[i] = c[i];
+            }
+        |   "diffuse" n = colourArguments[c]
+            {   if (m) std::copy(c, c + 3, m->diffuse); }
+        |   "specular" n = colourArguments[c]
+            {   if (m) std::copy(c, c + 3, m->specular); }
+        |   "ambient" n = colourArguments[c]
+            {   if (m) std::copy(c, c + 3, m->ambient); }
+        |   ( "metall" | "metal" ) n = colourArguments[c]
+            {
+                if (m)
+                    for (int i = 0; i < 3; ++i) {
+                        m->diffuse[i] = m->specular[i] = c[i];
+                        m->ambient[i] = 0;
+                    }
+            }
+        |   "shininess" s = numberLiteral
+            {   if (m) m->shininess = s; }
+        |   "reflection" n = exactArguments[a, 1]
+            {   if (m) m->reflection = a[0]; }
+        |   "power" n = exactArguments[a, 1]
+            {   if (m) m->power = a[0]; }
+        |   "weight" n = exactArguments[a, 1]
+        )+
+    ;
+
+// (g), (r, g, b) or (r, g, b, k), the last scaling the other three.
+colourArguments [double* colour] returns [int count = 0]
+    {   double d[4] = {0, 0, 0, 0}; ANTLR_USE_NAMESPACE(antlr)RefToken open = LT(1); }
+    :   count = argumentList[d, 1, 4]
+        {
+            if (count == 2)
+                semanticError("wrong number of arguments, should be 1,3 or 4", open);
+            const double k = count == 4 ? d[3] : 1;
+            for (int i = 0; i < 3; ++i)
+                colour[i] = (count == 1 ? d[0] : d[i]) * k;
+        }
     ;
 
 class FractalLexer extends Lexer;

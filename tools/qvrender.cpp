@@ -1,0 +1,264 @@
+// qvrender SCRIPT [-o IMAGE] [-s WIDTHxHEIGHT]: builds a script headless, as a document's Build
+// does, and writes the picture to IMAGE (.bmp or .ico; by default the script's name with .bmp, in
+// the current folder). Frames that the script saves with save_frame go to IMAGE-0001.bmp and on.
+// The log goes to the standard streams as in the program's output window. Exit status: 0 success,
+// 1 the build failed, 2 bad arguments or an unreadable script. Ctrl+C stops the build as the Stop
+// command does.
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/affine.h"
+#include "engine/build_context.h"
+#include "script/elapsed_time.h"
+#include "script/run_script.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: qvrender SCRIPT [-o IMAGE] [-s WIDTHxHEIGHT]";
+
+enum class ImageKind { Bmp, Icon };
+
+struct Options {
+    std::string script;
+    std::string image;
+    ImageKind kind = ImageKind::Bmp;
+    std::int32_t width = 0; // 0: the build context's default size
+    std::int32_t height = 0;
+};
+
+// The stop flag of the running engine, for the Ctrl+C handler; an atomic byte is lock-free, so
+// writing it from a signal handler is safe.
+std::atomic<unsigned char>* g_stop = nullptr;
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void OnInterrupt(int) {
+    g_interrupted = 1;
+    if (g_stop)
+        g_stop->store(1);
+}
+
+int BadArguments(const std::string& message) {
+    std::cerr << "qvrender: " << message << " (" << kUsage << ")" << std::endl;
+    return 2;
+}
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+// Offset of the extension's dot in a path, or its length when the file name has none.
+std::size_t ExtensionStart(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    const bool inName = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    return inName ? dot : path.size();
+}
+
+std::optional<ImageKind> KindOf(const std::string& path) {
+    const std::string extension = Lower(std::string_view(path).substr(ExtensionStart(path)));
+    if (extension == ".bmp")
+        return ImageKind::Bmp;
+    if (extension == ".ico")
+        return ImageKind::Icon;
+    return std::nullopt;
+}
+
+// "640x480": two whole numbers from 1 to 65535.
+bool ParseSize(const std::string& text, std::int32_t& width, std::int32_t& height) {
+    const auto number = [](std::string_view digits, std::int32_t& out) {
+        if (digits.empty() || digits.size() > 5)
+            return false;
+        std::int32_t v = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9')
+                return false;
+            v = v * 10 + (c - '0');
+        }
+        out = v;
+        return v >= 1 && v <= 65535;
+    };
+    const std::size_t x = text.find_first_of("xX");
+    return x != std::string::npos && number(std::string_view(text).substr(0, x), width) &&
+           number(std::string_view(text).substr(x + 1), height);
+}
+
+// Returns 0 when the options are complete, else the exit status after the message was written.
+int ParseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-o" || arg == "-s") {
+            if (i + 1 >= argc)
+                return BadArguments("option " + arg + " needs a value");
+            const std::string value = argv[++i];
+            if (arg == "-o") {
+                options.image = value;
+            } else if (!ParseSize(value, options.width, options.height)) {
+                return BadArguments("bad image size '" + value + "', expected WIDTHxHEIGHT");
+            }
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return BadArguments("unknown option " + arg);
+        } else if (options.script.empty()) {
+            options.script = arg;
+        } else {
+            return BadArguments("more than one script given");
+        }
+    }
+    if (options.script.empty())
+        return BadArguments("no script given");
+    if (options.image.empty()) {
+        const std::size_t slash = options.script.find_last_of('/');
+        const std::string name = options.script.substr(slash == std::string::npos ? 0 : slash + 1);
+        options.image = name.substr(0, ExtensionStart(name)) + ".bmp";
+    }
+    const std::optional<ImageKind> kind = KindOf(options.image);
+    if (!kind)
+        return BadArguments("the image must be a .bmp or .ico file: " + options.image);
+    options.kind = *kind;
+    return 0;
+}
+
+// The renderer's budget as a document sets it before a build: the larger of the available and a
+// quarter of the total physical memory, and at least 100 KiB.
+std::int64_t DocumentMemoryBudget() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::string key;
+    std::int64_t kib = 0;
+    std::string unit;
+    std::int64_t total = 0;
+    std::int64_t available = 0;
+    while (meminfo >> key >> kib >> unit) {
+        if (key == "MemTotal:")
+            total = kib * 1024;
+        else if (key == "MemAvailable:")
+            available = kib * 1024;
+    }
+    return std::max<std::int64_t>(std::max(available, total / 4), 102400);
+}
+
+bool WriteImage(const BuildContext& context, const std::string& path, ImageKind kind) {
+    if (kind == ImageKind::Icon && !context.CanSaveIcon()) {
+        std::cerr << "qvrender: the picture is too large for an icon: " << path << std::endl;
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        std::cerr << "qvrender: cannot write " << path << ": " << std::strerror(errno) << std::endl;
+        return false;
+    }
+    bool ok = true;
+    if (kind == ImageKind::Bmp)
+        ok = context.WriteBmp(file);
+    else
+        context.WriteIcon(file);
+    ok = ok && !std::ferror(file);
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok)
+        std::cerr << "qvrender: cannot write " << path << std::endl;
+    return ok;
+}
+
+// save_frame hands each finished frame to this; a frame that cannot be written ends the script.
+struct FrameWriter {
+    BuildContext* context = nullptr;
+    const Options* options = nullptr;
+    int written = 0;
+    bool failed = false;
+
+    static bool Write(void* data) {
+        auto& self = *static_cast<FrameWriter*>(data);
+        const std::string& image = self.options->image;
+        const std::size_t dot = ExtensionStart(image);
+        char number[16];
+        std::snprintf(number, sizeof number, "-%04d", self.written + 1);
+        if (!WriteImage(*self.context, image.substr(0, dot) + number + image.substr(dot),
+                        self.options->kind)) {
+            self.failed = true;
+            return false;
+        }
+        ++self.written;
+        return true;
+    }
+};
+
+std::uint64_t ThreadUserTime() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return (static_cast<std::uint64_t>(usage.ru_utime.tv_sec) * 1000000 + usage.ru_utime.tv_usec) * 10;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (const int status = ParseOptions(argc, argv, options))
+        return status;
+
+    BuildContext context;
+    std::FILE* script = std::fopen(options.script.c_str(), "rb");
+    if (!script) {
+        std::cerr << "qvrender: cannot read " << options.script << ": " << std::strerror(errno) << std::endl;
+        return 2;
+    }
+    const bool loaded = context.LoadText(script);
+    std::fclose(script);
+    if (!loaded) {
+        std::cerr << "qvrender: cannot read " << options.script << std::endl;
+        return 2;
+    }
+    if (options.width > 0)
+        context.SetRequestedSize(options.width, options.height);
+    context.memoryBudget = DocumentMemoryBudget();
+
+    // Until the fractal type is detected from the script, every build uses the affine engine.
+    auto engine = std::make_unique<Affine>();
+    engine->context = &context;
+    FrameWriter frames{&context, &options};
+    context.frameCallback = &FrameWriter::Write;
+    context.frameCallbackData = &frames;
+    context.progress = -1.0;
+    context.stage = BuildStage::Parsing;
+
+    g_stop = &engine->stop;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    // A second Ctrl+C ends the program at once.
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = RunScript(*engine);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const bool success = ok && !engine->stop && engine->errorText.IsEmpty() && context.pixels;
+    context.stage = BuildStage::Idle;
+
+    if (!engine->errorText.IsEmpty())
+        std::cout << engine->errorText.Text() << '\n';
+    const auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 100;
+    std::cout << (g_interrupted ? "interrupted: " : "finished: ")
+              << FormatElapsedTime(static_cast<std::uint64_t>(ticks))
+              << " (clear proc time: " << FormatElapsedTime(ThreadUserTime()) << ")" << std::endl;
+
+    signal(SIGINT, SIG_DFL);
+    g_stop = nullptr;
+    if (!success || frames.failed)
+        return 1;
+    if (frames.written == 0 && !WriteImage(context, options.image, options.kind))
+        return 1;
+    return 0;
+}
