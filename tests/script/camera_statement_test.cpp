@@ -1,0 +1,85 @@
+#include "engine/affine.h"
+#include "tests/script/run_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(CameraStatement, WithoutDirectionAimsAutomaticallyAtFiftyDegrees) {
+    Affine engine;
+    engine.stereo = 1;
+    engine.fov = 1;
+    engine.autoCamera = 0;
+    EXPECT_EQ(ParseInto(engine, "camera position(0, 0, -5) vertical(0, 1, 0);"), "");
+    EXPECT_EQ(engine.position.z, -5);
+    EXPECT_EQ(engine.vertical.y, 1);
+    EXPECT_EQ(engine.autoCamera, 1);
+    EXPECT_EQ(engine.stereo, 0);
+    EXPECT_DOUBLE_EQ(engine.fov, 0.8726646259944445);
+}
+
+TEST(CameraStatement, StoresEveryAttributeTheLastOneWinning) {
+    Affine engine;
+    EXPECT_EQ(ParseInto(engine, "camera position(1, 2, 3) direction(0, 0, 1) vertical(0, 1, 0) fov(30) "
+                                "stereo(0.2, 4) position(4, 5, 6);"),
+              "");
+    EXPECT_EQ(engine.position.x, 4);
+    EXPECT_EQ(engine.position.z, 6);
+    EXPECT_EQ(engine.direction.z, 1);
+    EXPECT_EQ(engine.autoCamera, 0);
+    EXPECT_DOUBLE_EQ(engine.fov, 30 * 0.017453292519943295);
+    EXPECT_EQ(engine.stereo, 1);
+    EXPECT_EQ(engine.eyeSeparation, 0.2);
+    EXPECT_EQ(engine.focalDistance, 4);
+}
+
+TEST(CameraStatement, FieldOfViewFollowsTheAngleUnit) {
+    Affine engine;
+    engine.radians = 1;
+    EXPECT_EQ(ParseInto(engine, "camera position(0, 0, -5) direction(0, 0, 1) vertical(0, 1, 0) fov(30);"),
+              "");
+    EXPECT_EQ(engine.fov, 30);
+}
+
+TEST(CameraStatement, SkippedStatementLeavesTheCameraAlone) {
+    Affine engine;
+    EXPECT_EQ(ParseInto(engine,
+                        "if (0) camera position(1, 1, 1) direction(1, 0, 0) vertical(0, 0, 1) stereo(1, 1);"),
+              "");
+    EXPECT_EQ(engine.position.z, -5);
+    EXPECT_EQ(engine.direction.z, 1);
+    EXPECT_EQ(engine.stereo, 0);
+}
+
+struct CameraErrorCase {
+    const char* name;
+    const char* script;
+    const char* error;
+};
+
+class CameraErrors : public testing::TestWithParam<CameraErrorCase> {};
+
+TEST_P(CameraErrors, EndTheRunAtTheCameraKeyword) {
+    Affine engine;
+    EXPECT_EQ(ParseInto(engine, GetParam().script), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CameraStatement, CameraErrors,
+    testing::Values(CameraErrorCase{"NoPosition", "x = 1;\n  camera direction(0, 0, 1) vertical(0, 1, 0);",
+                                    "error: line 2:3: camera position required"},
+                    CameraErrorCase{"NoPositionSkipped",
+                                    "if (0) camera direction(0, 0, 1) vertical(0, 1, 0);",
+                                    "error: line 1:8: camera position required"},
+                    CameraErrorCase{"NoVertical", "camera position(0, 0, 1) fov(20);",
+                                    "error: line 1:1: camera vertical direction required"},
+                    CameraErrorCase{"NoAttribute", "camera;", "error: line 1:7: unexpected token: ;"},
+                    CameraErrorCase{"ShortVector", "camera position(0, 0) vertical(0, 1, 0);",
+                                    "error: line 1:16: too few arguments in function call"},
+                    CameraErrorCase{"LongFov", "camera position(0, 0, 1) vertical(0, 1, 0) fov(1, 2);",
+                                    "error: line 1:47: too many arguments in function call"}),
+    [](const testing::TestParamInfo<CameraErrorCase>& info) { return std::string(info.param.name); });
+
+} // namespace
