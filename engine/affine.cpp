@@ -106,7 +106,7 @@ void Affine::AffineState::Reset() {
 }
 
 Corvex::State* Affine::NewState() {
-    return new (std::nothrow) AffineState();
+    return NewPooledState<AffineState>();
 }
 
 Digraph::Subset* Affine::CopySubset(const Subset& edge) {
@@ -121,7 +121,7 @@ bool Affine::ChildState(const State& parentState, const Subset& edge) {
     const auto& parent = static_cast<const AffineState&>(parentState);
     const auto& e = static_cast<const AffineSubset&>(edge);
     auto* child = static_cast<AffineState*>(stack);
-    AffineTransform::Multiply(child->transform, parent.transform, e.transform);
+    AffineTransform::MultiplyDistinct(child->transform, parent.transform, e.transform);
     child->centre = child->transform.Apply(e.target->centre);
     child->radius2 = LargestEigenvalueOfGram(child->transform.m) * e.target->radius2;
     return true;

@@ -4,16 +4,14 @@
 #include <cmath>
 
 void AffineTransform::Multiply(AffineTransform& result, const AffineTransform& a, const AffineTransform& b) {
+    if (&result != &a && &result != &b) {
+        MultiplyDistinct(result, a, b);
+        return;
+    }
     // Copies guard against result aliasing an operand.
     const AffineTransform ca = a;
     const AffineTransform cb = b;
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            result.m[3 * i + j] =
-                ca.m[3 * i] * cb.m[j] + ca.m[3 * i + 1] * cb.m[3 + j] + ca.m[3 * i + 2] * cb.m[6 + j];
-        }
-        result.t[i] = ca.m[3 * i] * cb.t[0] + ca.m[3 * i + 1] * cb.t[1] + ca.m[3 * i + 2] * cb.t[2] + ca.t[i];
-    }
+    MultiplyDistinct(result, ca, cb);
 }
 
 double LargestEigenvalueOfGram(const double m[9]) {

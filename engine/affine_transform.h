@@ -16,6 +16,17 @@ struct AffineTransform {
 
     // result = a o b (b first, then a); result may be a or b.
     static void Multiply(AffineTransform& result, const AffineTransform& a, const AffineTransform& b);
+    // The same product for a result that is neither operand; the sphere tree composes one per child.
+    static void MultiplyDistinct(AffineTransform& result, const AffineTransform& a,
+                                 const AffineTransform& b) {
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                result.m[3 * i + j] =
+                    a.m[3 * i] * b.m[j] + a.m[3 * i + 1] * b.m[3 + j] + a.m[3 * i + 2] * b.m[6 + j];
+            }
+            result.t[i] = a.m[3 * i] * b.t[0] + a.m[3 * i + 1] * b.t[1] + a.m[3 * i + 2] * b.t[2] + a.t[i];
+        }
+    }
 };
 
 // The largest eigenvalue of M Mt, the squared operator norm of M: how much M can stretch the
