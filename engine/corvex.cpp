@@ -1,5 +1,6 @@
 #include "engine/corvex.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -65,14 +66,61 @@ void Corvex::ReleaseStates() {
     }
 }
 
+struct Corvex::StateBlock {
+    StateBlock* next;
+    std::size_t bytes;
+};
+
+namespace {
+
+// States start on cache lines, so a node's hot fields never straddle two.
+constexpr std::size_t kStateAlign = 64;
+constexpr std::size_t kFirstBlockBytes = std::size_t(256) << 10;
+
+std::size_t RoundUp(std::size_t n, std::size_t to) {
+    return (n + to - 1) / to * to;
+}
+
+} // namespace
+
+void* Corvex::StateMemory(std::size_t size) {
+    size = RoundUp(size, kStateAlign);
+    if (blockCursor && std::size_t(blockEnd - blockCursor) >= size) {
+        void* memory = blockCursor;
+        blockCursor += size;
+        return memory;
+    }
+    const std::size_t header = RoundUp(sizeof(StateBlock), kStateAlign);
+    const std::size_t bytes =
+        std::max(stateBlocks ? 2 * stateBlocks->bytes : kFirstBlockBytes, header + size);
+    void* raw = nullptr;
+    if (posix_memalign(&raw, kStateAlign, bytes) != 0) {
+        return nullptr;
+    }
+    auto* block = static_cast<StateBlock*>(raw);
+    block->next = stateBlocks;
+    block->bytes = bytes;
+    stateBlocks = block;
+    blockCursor = static_cast<char*>(raw) + header + size;
+    blockEnd = static_cast<char*>(raw) + bytes;
+    return static_cast<char*>(raw) + header;
+}
+
 void Corvex::FreeStateLists() {
     for (State* list : {stack, freeStates}) {
         while (list) {
             State* next = list->next;
-            delete list;
+            list->~State();
             list = next;
         }
     }
+    while (stateBlocks) {
+        StateBlock* next = stateBlocks->next;
+        std::free(stateBlocks);
+        stateBlocks = next;
+    }
+    blockCursor = nullptr;
+    blockEnd = nullptr;
     stack = nullptr;
     freeStates = nullptr;
     stateCount = 0;

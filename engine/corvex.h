@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <new>
 #include <vector>
 
 #include "engine/light_record.h"
@@ -148,6 +149,22 @@ public:
 protected:
     // Adds the share of a node that a walk has finished with to the build's progress.
     void AddProgress(double weight);
+    // Memory for one new state of `size` bytes from the pool's blocks, or null. States are
+    // constructed in it by NewState and destroyed in place by FreeStateLists.
+    void* StateMemory(std::size_t size);
+    // Constructs a T in pool memory; null when no memory can be had.
+    template <class T> State* NewPooledState() {
+        void* memory = StateMemory(sizeof(T));
+        return memory ? new (memory) T() : nullptr;
+    }
+
+private:
+    // The pool grows in blocks of doubling size, so a render allocates a handful of times however
+    // many states its picture needs.
+    struct StateBlock;
+    StateBlock* stateBlocks = nullptr;
+    char* blockCursor = nullptr;
+    char* blockEnd = nullptr;
 };
 
 #endif

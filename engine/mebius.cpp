@@ -185,7 +185,7 @@ void Mebius::MebiusState::Reset() {
 }
 
 Corvex::State* Mebius::NewState() {
-    return new (std::nothrow) MebiusState();
+    return NewPooledState<MebiusState>();
 }
 
 Digraph::Subset* Mebius::CopySubset(const Subset& edge) {
