@@ -133,6 +133,8 @@ void Corvex::Fail(const char* message) {
 
 void Corvex::AddProgress(double weight) {
     if (context && weight >= 0) {
-        context->progress = context->progress + weight * tileShare;
+        // Only this thread writes the progress, so a plain read and store are enough.
+        context->progress.store(context->progress.load(std::memory_order_relaxed) + weight * tileShare,
+                                std::memory_order_relaxed);
     }
 }
