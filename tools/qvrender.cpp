@@ -153,7 +153,7 @@ std::int64_t DocumentMemoryBudget() {
 
 bool WriteImage(const BuildContext& context, const std::string& path, ImageKind kind) {
     if (kind == ImageKind::Icon && !context.CanSaveIcon()) {
-        std::cerr << "qvrender: the picture is too large for an icon: " << path << std::endl;
+        std::cerr << "qvrender: an icon holds at most 256 x 256 pixels: " << path << std::endl;
         return false;
     }
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -182,6 +182,7 @@ struct FrameWriter {
 
     static bool Write(void* data) {
         auto& self = *static_cast<FrameWriter*>(data);
+        self.context->imageComplete = true;
         const std::string& image = self.options->image;
         const std::size_t dot = ExtensionStart(image);
         char number[16];
@@ -258,6 +259,8 @@ int main(int argc, char** argv) {
     g_stop = nullptr;
     if (!success || frames.failed)
         return 1;
+    context.imageComplete = true;
+    context.imageReady = true;
     if (frames.written == 0 && !WriteImage(context, options.image, options.kind))
         return 1;
     return 0;
