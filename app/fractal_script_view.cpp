@@ -1,0 +1,248 @@
+#include "app/fractal_script_view.h"
+
+#include "app/fractal_doc.h"
+#include "app/resource.h"
+#include "engine/build_context.h"
+#include "platform/framework/mdi_child_wnd.h"
+
+#include <QApplication>
+#include <algorithm>
+
+using Ctrl = CScintillaCtrl;
+
+const char ScriptKeywords[] =
+    "camera position direction vertical fov stereo antialiasing ambient tracing_depth section screen_size "
+    "weight power background reflect_background background_opacity clear_lights light color spot_angles "
+    "attenuation shadows attachment diffuse specular metall do echo else for if while build set randState "
+    "rnd save_frame fps angles degree radian id scale rotate translate reflect matrix affine2d stretch "
+    "inverse bound empty sin cos tan atan atan2 arg ln log exp sqrt abs rnd sign max min int PI E true false";
+
+namespace {
+
+constexpr int kBookmark = 0;
+constexpr int kBookmarkMask = 1 << kBookmark;
+constexpr int kLineNumberMargin = 0;
+constexpr int kSymbolMargin = 1;
+constexpr int kFoldMargin = 2;
+
+} // namespace
+
+CFractalScriptView::CFractalScriptView() {
+    MapCommand(ID_EDIT_TOOGLE_MARKER, &CFractalScriptView::OnToggleMarker);
+    MapCommand(ID_EDIT_FIND_NEXT_MARKER, &CFractalScriptView::OnFindNextMarker);
+    MapCommand(ID_EDIT_FIND_PREV_MARKER, &CFractalScriptView::OnFindPrevMarker);
+    MapCommand(ID_VIEW_LINE_NUMBERS, &CFractalScriptView::OnViewLineNumbers);
+    MapCommand(ID_VIEW_SELECTION_MARGIN, &CFractalScriptView::OnViewSelectionMargin);
+    MapCommand(ID_VIEW_FOLD_MARGIN, &CFractalScriptView::OnViewFoldMargin);
+    MapMarginCheck(ID_VIEW_LINE_NUMBERS, kLineNumberMargin);
+    MapMarginCheck(ID_VIEW_SELECTION_MARGIN, kSymbolMargin);
+    MapMarginCheck(ID_VIEW_FOLD_MARGIN, kFoldMargin);
+    MapUpdate(ID_INDICATOR_LINE, &CFractalScriptView::OnUpdateIndicatorLine);
+    MapMessage(WM_SCRIPT_RELOAD,
+               [this](WPARAM wParam, LPARAM lParam) { return OnReloadText(wParam, lParam); });
+
+    // Any change of the text by the user makes the document modified.
+    connect(&GetCtrl(), &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int, int type, const char*, int, int, int, int, int, int, int) {
+                if (!m_bLoading && (type & (Ctrl::SC_MOD_INSERTTEXT | Ctrl::SC_MOD_DELETETEXT)) &&
+                    GetDocument())
+                    GetDocument()->SetModifiedFlag();
+            });
+}
+
+void CFractalScriptView::MapMarginCheck(UINT id, int margin) {
+    // Checked while the margin shows.
+    MapUpdate(id, [this, margin](CCmdUI* ui) { ui->SetCheck(GetCtrl().GetMarginWidthN(margin) != 0); });
+}
+
+void CFractalScriptView::OnInitialUpdate() {
+    CScintillaView::OnInitialUpdate();
+    CScintillaCtrl& edit = GetCtrl();
+    edit.SetLexer(Ctrl::SCLEX_CPP);
+    SetScriptKeywords();
+
+    edit.StyleSetFore(Ctrl::STYLE_DEFAULT, 0x000000);
+    edit.StyleSetBack(Ctrl::STYLE_DEFAULT, 0xFFFFFF);
+    edit.StyleSetSize(Ctrl::STYLE_DEFAULT, 11);
+    edit.StyleSetFont(Ctrl::STYLE_DEFAULT, "Courier New");
+    edit.StyleClearAll();
+
+    constexpr Color kComment = 0x008000;
+    SetStyle(0, 0x000000);  // default
+    SetStyle(1, kComment);  // block comment
+    SetStyle(2, kComment);  // line comment
+    SetStyle(3, kComment);  // doc comment
+    SetStyle(15, kComment); // doc line comment
+    SetStyle(17, kComment); // doc comment keyword
+    SetStyle(18, kComment); // doc comment keyword error
+    SetStyle(4, 0x808000);  // number
+    SetStyle(5, 0x800000);  // keyword
+    edit.StyleSetBold(5, true);
+    SetStyle(6, 0x800080);  // string
+    SetStyle(11, 0x000000); // identifier
+    SetStyle(9, 0x000080);  // preprocessor line
+    SetStyle(10, 0x008080); // operator
+
+    edit.SetMarginWidthN(kFoldMargin, 16);
+    edit.SetMarginSensitiveN(kFoldMargin, true);
+    edit.SetMarginTypeN(kFoldMargin, Ctrl::SC_MARGIN_SYMBOL);
+    edit.SetMarginMaskN(kFoldMargin, int(Ctrl::SC_MASK_FOLDERS));
+    EnableScriptFolding();
+
+    // A blue minus on an open block, a black plus on a folded one, no lines for the body.
+    DefineMarker(Ctrl::SC_MARKNUM_FOLDEROPEN, Ctrl::SC_MARK_MINUS, 0xFFFFFF, 0xFF0000);
+    DefineMarker(Ctrl::SC_MARKNUM_FOLDER, Ctrl::SC_MARK_PLUS, 0xFFFFFF, 0x000000);
+    DefineMarker(Ctrl::SC_MARKNUM_FOLDERSUB, Ctrl::SC_MARK_EMPTY, 0xFFFFFF, 0x000000);
+    DefineMarker(Ctrl::SC_MARKNUM_FOLDERTAIL, Ctrl::SC_MARK_EMPTY, 0xFFFFFF, 0x000000);
+    DefineMarker(Ctrl::SC_MARKNUM_FOLDEREND, Ctrl::SC_MARK_EMPTY, 0xFFFFFF, 0x000000);
+    DefineMarker(Ctrl::SC_MARKNUM_FOLDEROPENMID, Ctrl::SC_MARK_EMPTY, 0xFFFFFF, 0x000000);
+    DefineMarker(Ctrl::SC_MARKNUM_FOLDERMIDTAIL, Ctrl::SC_MARK_EMPTY, 0xFFFFFF, 0x000000);
+}
+
+void CFractalScriptView::SetStyle(int style, Color fore, Color back) {
+    GetCtrl().StyleSetFore(style, fore);
+    GetCtrl().StyleSetBack(style, back);
+}
+
+void CFractalScriptView::DefineMarker(int marker, int symbol, Color fore, Color back) {
+    GetCtrl().MarkerDefine(marker, symbol);
+    GetCtrl().MarkerSetFore(marker, fore);
+    GetCtrl().MarkerSetBack(marker, back);
+}
+
+void CFractalScriptView::SetScriptKeywords() {
+    GetCtrl().SetKeyWords(0, ScriptKeywords);
+}
+
+void CFractalScriptView::EnableScriptFolding() {
+    GetCtrl().SetProperty("fold", "1");
+}
+
+void CFractalScriptView::OnActivateView(bool activate, CView* activateView, CView* deactivateView) {
+    if (activate)
+        if (auto* doc = dynamic_cast<CFractalDoc*>(GetDocument()))
+            g_pActiveDoc = doc;
+    CScintillaView::OnActivateView(activate, activateView, deactivateView);
+}
+
+LRESULT CFractalScriptView::OnReloadText(WPARAM, LPARAM) {
+    LoadScriptText(this);
+    return 1;
+}
+
+void CFractalScriptView::LoadText(const char* text) {
+    m_bLoading = true;
+    GetCtrl().SetText(text ? text : "");
+    GetCtrl().EmptyUndoBuffer();
+    m_bLoading = false;
+}
+
+void CFractalScriptView::OnToggleMarker() {
+    CScintillaCtrl& edit = GetCtrl();
+    const int line = edit.LineFromPosition(edit.GetCurrentPos());
+    if (edit.MarkerGet(line) & kBookmarkMask)
+        edit.MarkerDelete(line, kBookmark);
+    else
+        edit.MarkerAdd(line, kBookmark);
+}
+
+void CFractalScriptView::GoToMarker(int line) {
+    if (line < 0) {
+        QApplication::beep();
+        return;
+    }
+    CScintillaCtrl& edit = GetCtrl();
+    edit.GotoLine(line);
+}
+
+void CFractalScriptView::OnFindNextMarker() {
+    CScintillaCtrl& edit = GetCtrl();
+    GoToMarker(edit.MarkerNext(edit.LineFromPosition(edit.GetCurrentPos()) + 1, kBookmarkMask));
+}
+
+void CFractalScriptView::OnFindPrevMarker() {
+    CScintillaCtrl& edit = GetCtrl();
+    const int line = edit.LineFromPosition(edit.GetCurrentPos()) - 1;
+    // Line -1 would search from the end of the text.
+    GoToMarker(line < 0 ? -1 : edit.MarkerPrevious(line, kBookmarkMask));
+}
+
+void CFractalScriptView::ToggleMargin(int margin, int width) {
+    CScintillaCtrl& edit = GetCtrl();
+    edit.SetMarginWidthN(margin, edit.GetMarginWidthN(margin) == 0 ? width : 0);
+}
+
+void CFractalScriptView::OnViewLineNumbers() {
+    ToggleMargin(kLineNumberMargin, 32);
+}
+
+void CFractalScriptView::OnViewSelectionMargin() {
+    ToggleMargin(kSymbolMargin, 16);
+}
+
+void CFractalScriptView::OnViewFoldMargin() {
+    ToggleMargin(kFoldMargin, 16);
+}
+
+void CFractalScriptView::OnUpdateIndicatorLine(CCmdUI* ui) {
+    const CScintillaCtrl& edit = GetCtrl();
+    const int position = edit.GetCurrentPos();
+    ui->Enable(true);
+    ui->SetText(QString::asprintf("Ln %ld, Col %ld", long(edit.LineFromPosition(position)) + 1,
+                                  long(edit.GetColumn(position)) + 1));
+}
+
+void CFractalScriptView::GoToLine(int line, int column) {
+    CScintillaCtrl& edit = GetCtrl();
+    if (line < 1 || line > edit.GetLineCount())
+        return;
+    int position = edit.PositionFromLine(line - 1);
+    // A column past the line's end (tabs counted wider than a byte) stays on the line.
+    if (column >= 1)
+        position = std::min(position + (column - 1), edit.GetLineEndPosition(line - 1));
+    edit.GotoPos(position);
+    if (CMDIChildWnd* frame = GetParentChildFrame())
+        frame->MDIActivate();
+    edit.setFocus();
+}
+
+void ConvertCrLfToLf(std::string& text) {
+    std::string::size_type out = 0;
+    for (std::string::size_type in = 0; in < text.size(); ++in) {
+        if (text[in] == '\r' && in + 1 < text.size() && text[in + 1] == '\n')
+            continue;
+        text[out++] = text[in];
+    }
+    text.resize(out);
+}
+
+void StoreScriptText(CFractalScriptView* view) {
+    if (!view)
+        return;
+    auto* doc = dynamic_cast<CFractalDoc*>(view->GetDocument());
+    if (!doc)
+        return;
+    CScintillaCtrl& edit = view->GetCtrl();
+    const int length = edit.GetLength();
+    RefStringBuffer& target = doc->GetScriptText();
+    target.Reserve(std::uint64_t(length) + 1);
+    std::string text(std::size_t(length) + 1, '\0');
+    edit.GetText(length + 1, text.data());
+    text.resize(std::char_traits<char>::length(text.c_str()));
+    ConvertCrLfToLf(text);
+    target.AssignText(text.c_str());
+}
+
+void LoadScriptText(CFractalScriptView* view) {
+    if (!view)
+        return;
+    auto* doc = dynamic_cast<CFractalDoc*>(view->GetDocument());
+    view->LoadText(doc ? doc->GetScriptText().Text() : "");
+}
+
+void GoToScriptLine(int line, int column) {
+    if (!g_pActiveDoc)
+        return;
+    if (CFractalScriptView* view = g_pActiveDoc->GetScriptView())
+        view->GoToLine(line, column);
+}

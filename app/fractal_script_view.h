@@ -1,0 +1,73 @@
+#ifndef QV_APP_FRACTAL_SCRIPT_VIEW_H
+#define QV_APP_FRACTAL_SCRIPT_VIEW_H
+
+#include "platform/scintilla/scintilla_ctrl.h"
+#include "platform/scintilla/scintilla_view.h"
+
+#include <string>
+
+// The words the editor shows in the keyword style (keyword set 0 of the "cpp"
+// lexer). Every word is a keyword of the script language, but not every
+// keyword of the language is here.
+extern const char ScriptKeywords[];
+
+// The view in which the user writes a script: the editor with the script
+// language's highlighting and fold margin, bookmarks, margin toggles and the
+// caret's line and column in the status bar. The text lives in the editor
+// while the user edits, and in the document's build context for a build or
+// the file.
+class CFractalScriptView : public CScintillaView {
+    Q_OBJECT
+public:
+    using Color = CScintillaCtrl::Color;
+
+    CFractalScriptView();
+
+    // Lexer, keywords, styles, fold margin and fold markers.
+    void OnInitialUpdate() override;
+    // Makes the document the active one (the status bar and the log's jumps follow it).
+    void OnActivateView(bool activate, CView* activateView, CView* deactivateView) override;
+    // WM_SCRIPT_RELOAD: the engine rewrote the script; reload the editor. Returns 1.
+    LRESULT OnReloadText(WPARAM wParam, LPARAM lParam);
+
+    void SetStyle(int style, Color fore, Color back = 0xFFFFFF);
+    void DefineMarker(int marker, int symbol, Color fore, Color back);
+    void SetScriptKeywords();
+    void EnableScriptFolding();
+
+    void OnToggleMarker();
+    void OnFindNextMarker();
+    void OnFindPrevMarker();
+    void OnViewLineNumbers();
+    void OnViewSelectionMargin();
+    void OnViewFoldMargin();
+    void OnUpdateIndicatorLine(CCmdUI* ui);
+
+    // The caret to a 1-based line and column (0 or less: the line's start),
+    // the window to the front and the focus to the editor; nothing for a line
+    // outside the text.
+    void GoToLine(int line, int column);
+
+    // Sets the editor text without touching the document's modified flag,
+    // and forgets the undo history.
+    void LoadText(const char* text);
+
+private:
+    void ToggleMargin(int margin, int width);
+    void MapMarginCheck(UINT id, int margin);
+    void GoToMarker(int line);
+
+    bool m_bLoading = false;
+};
+
+// Replaces every CR LF by LF; a lone CR stays.
+void ConvertCrLfToLf(std::string& text);
+
+// The editor's text, with LF line ends, into the document's build context (nothing for null).
+void StoreScriptText(CFractalScriptView* view);
+// The build context's text into the editor, with no undo history (nothing for null).
+void LoadScriptText(CFractalScriptView* view);
+// The caret of the active document's script to a 1-based line and column.
+void GoToScriptLine(int line, int column);
+
+#endif
