@@ -37,6 +37,8 @@ public:
         // progressRadius2 (the size at which the run began) cannot shrink: walks drop it.
         std::int32_t stalledRounds = 0;
         double progressRadius2 = 0;
+        // Squared distance from the sort reference, computed once per node for SortFrontToBack.
+        double sortKey = 0;
 
         virtual ~State() = default;
         // Identity transform, weight 1, dimension 2, no rays, no material.

@@ -120,15 +120,17 @@ void Corvex::SortFrontToBack(State* end, State* head) {
     if (first == end) {
         return;
     }
+    const Vec3 ref = sortReference;
     State* last = first;
-    while (last->next != end) {
-        last = last->next;
+    for (;; last = last->next) {
+        last->sortKey = (last->centre - ref).Length2();
+        if (last->next == end) {
+            break;
+        }
     }
     last->next = nullptr;
-    const Vec3 ref = sortReference;
-    State* sorted = StableSortList(first, [&ref](const State& a, const State& b) {
-        return (a.centre - ref).Length2() < (b.centre - ref).Length2();
-    });
+    State* sorted =
+        StableSortList(first, [](const State& a, const State& b) { return a.sortKey < b.sortKey; });
     head->next = sorted;
     State* tail = sorted;
     while (tail->next) {
