@@ -1,0 +1,85 @@
+// qvrender_bench [WIDTHxHEIGHT] [REPEATS]: runs qvrender over the scripts of bench/scripts and the
+// demo script, each REPEATS times (3 by default) at 640x480 unless a size is given, and prints the
+// best wall time, the CPU time and the peak memory of the child process per script.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Sample {
+    double wall = 0;
+    double cpu = 0;
+    double peakMiB = 0;
+    int status = -1;
+};
+
+Sample RunOnce(const std::string& script, const std::string& size, const std::string& image) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        // The render's log is not what is measured.
+        std::freopen("/dev/null", "w", stdout);
+        execl(QV_OUTPUT_DIR "/qvrender", "qvrender", script.c_str(), "-s", size.c_str(), "-o", image.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Sample s;
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    s.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    s.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
+            usage.ru_stime.tv_usec * 1e-6;
+    s.peakMiB = usage.ru_maxrss / 1024.0;
+    s.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string size = argc > 1 ? argv[1] : "640x480";
+    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+
+    std::vector<fs::path> scripts;
+    for (const auto& entry : fs::directory_iterator(QV_BENCH_SCRIPTS))
+        if (entry.path().extension() == ".qvrb")
+            scripts.push_back(entry.path());
+    std::sort(scripts.begin(), scripts.end());
+    scripts.push_back(QV_DEMO_SCRIPT);
+
+    const fs::path image =
+        fs::temp_directory_path() / ("qvrender_bench_" + std::to_string(getpid()) + ".bmp");
+    std::printf("qvrender at %s, best of %d\n", size.c_str(), repeats);
+    // A child would flush an inherited buffer again.
+    std::fflush(stdout);
+    for (const fs::path& script : scripts) {
+        Sample best;
+        best.wall = 1e300;
+        for (int i = 0; i < repeats; ++i) {
+            const Sample s = RunOnce(script.string(), size, image.string());
+            if (s.status != 0) {
+                best = s;
+                break;
+            }
+            if (s.wall < best.wall)
+                best = s;
+        }
+        std::printf("%-16s %s wall %8.3f s  cpu %8.3f s  peak %7.1f MiB\n", script.stem().c_str(),
+                    best.status == 0 ? "ok  " : "FAIL", best.wall, best.cpu, best.peakMiB);
+        std::fflush(stdout);
+    }
+    fs::remove(image);
+    return 0;
+}
