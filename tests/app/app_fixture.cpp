@@ -1,0 +1,139 @@
+#include "tests/app/app_fixture.h"
+
+#include "app/samples.h"
+#include "platform/framework/doc_template.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QMenuBar>
+
+namespace {
+
+// The Qt application lives from before the first test to after the last.
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (!message.contains(QLatin1String("propagateSizeHints")) &&
+                !message.contains(QLatin1String("XDG_RUNTIME_DIR")))
+                qt_message_output(type, context, message);
+        });
+        m_app = std::make_unique<QApplication>(m_argc, m_argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    int m_argc = 1;
+    char m_name[16] = "app_tests";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QApplication> m_app;
+};
+
+[[maybe_unused]] ::testing::Environment* const g_qtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+} // namespace
+
+void AppTest::SetUp() {
+    ASSERT_TRUE(dir.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
+    QFile::copy(QStringLiteral(QV_FIXTURES_DIR "/samples/shell.samples"), dir.filePath("Quorvane.samples"));
+    ASSERT_TRUE(StartApp());
+    frame->resize(900, 700);
+}
+
+void AppTest::TearDown() {
+    StopApp();
+    EXPECT_EQ(dialogs.Unexpected(), 0) << "a dialog was shown that the test did not answer";
+}
+
+bool AppTest::StartApp(const QStringList& arguments) {
+    // Process-wide state of an earlier run starts afresh, as in a new process.
+    g_strSamplesPath.clear();
+    SampleCatalog::Load();
+    g_nSampleIndex = 0;
+    g_bAutoBuild = true;
+    g_nLangID = 0;
+    g_nOptionsTab = 0;
+
+    app = std::make_unique<CFractalApp>();
+    app->m_strProgramFile = dir.filePath(QStringLiteral("quorvane"));
+    app->m_arguments = arguments;
+    const bool started = app->InitInstance();
+    frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ProcessEvents();
+    return started;
+}
+
+void AppTest::StopApp() {
+    if (!app)
+        return;
+    if (app->m_pMainWnd)
+        app->m_pMainWnd->DestroyWindow();
+    ProcessEvents();
+    frame = nullptr;
+    app->ExitInstance();
+    app.reset();
+    ProcessEvents();
+}
+
+void AppTest::WriteSamples(const std::string& text) {
+    QFile file(dir.filePath(QStringLiteral("Quorvane.samples")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.data(), qint64(text.size()));
+}
+
+QString AppTest::WriteFile(const QString& name, const QByteArray& content) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    return path;
+}
+
+QByteArray AppTest::ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+CFractalDoc* AppTest::ActiveDoc() const {
+    return frame ? dynamic_cast<CFractalDoc*>(frame->GetActiveDocument()) : nullptr;
+}
+
+std::vector<CFractalDoc*> AppTest::Documents() const {
+    std::vector<CFractalDoc*> docs;
+    for (CDocument* d : app->GetFirstDocTemplate()->GetDocuments())
+        docs.push_back(dynamic_cast<CFractalDoc*>(d));
+    return docs;
+}
+
+QStringList AppTest::MenuBarTitles() const {
+    QStringList titles;
+    for (QAction* a : frame->menuBar()->actions())
+        titles << a->text();
+    return titles;
+}
+
+CMenu AppTest::OpenPopup(const QString& title) const {
+    for (QAction* a : frame->menuBar()->actions()) {
+        if (a->text() == title && a->menu()) {
+            emit a->menu()->aboutToShow();
+            return CMenu(a->menu());
+        }
+    }
+    ADD_FAILURE() << "no popup " << title.toStdString();
+    return CMenu();
+}
+
+void AppTest::ProcessEvents() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}

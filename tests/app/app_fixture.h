@@ -1,0 +1,55 @@
+#ifndef QV_TESTS_APP_APP_FIXTURE_H
+#define QV_TESTS_APP_APP_FIXTURE_H
+
+#include "app/fractal_app.h"
+#include "app/fractal_doc.h"
+#include "app/main_frame.h"
+#include "engine/build_context.h"
+#include "platform/framework/dialog_script.h"
+#include "platform/framework/mdi_child_wnd.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <string>
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+// The whole program on Qt's offscreen platform: settings and data in a fresh
+// temporary folder that also stands for the program's folder (with the test
+// samples file in it), started as from the command line.
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program over the same folder, with these command-line arguments.
+    bool StartApp(const QStringList& arguments = {});
+    // Closes the main window as the program's end does, saving the settings.
+    void StopApp();
+
+    // The folder's samples file: the test catalog, or this text.
+    void WriteSamples(const std::string& text);
+    QString ProgramFolder() const { return dir.path(); }
+    QString WriteFile(const QString& name, const QByteArray& content);
+    static QByteArray ReadFile(const QString& path);
+
+    CFractalDoc* ActiveDoc() const;
+    std::vector<CFractalDoc*> Documents() const;
+    QStringList MenuBarTitles() const;
+    // Opens the menu bar's popup with this title as the user would, and returns it.
+    CMenu OpenPopup(const QString& title) const;
+    static void ProcessEvents();
+
+    QTemporaryDir dir;
+    std::unique_ptr<CFractalApp> app;
+    CMainFrame* frame = nullptr;
+    ScriptedDialogs dialogs;
+};
+
+#endif

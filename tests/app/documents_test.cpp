@@ -1,0 +1,182 @@
+#include "tests/app/app_fixture.h"
+
+#include "app/fractal_script_view.h"
+#include "app/resource.h"
+#include "engine/build_context.h"
+#include "platform/framework/doc_template.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <sys/stat.h>
+
+using DocumentsTest = AppTest;
+
+namespace {
+
+// Replaces the editor's text as typing would, so the document becomes modified.
+void Type(CFractalDoc* doc, const char* text) {
+    doc->context->text.AssignText(text);
+    LoadScriptText(doc->GetScriptView());
+    doc->SetModifiedFlag();
+}
+
+} // namespace
+
+TEST_F(DocumentsTest, OpenEditSaveWritesLfLineEnds) {
+    for (const char* name : {"crlf.qvrb", "older.ifs"}) {
+        const QString path = WriteFile(name, "camera position(0, 0, -5)\r\n vertical(0, 1, 0);\r\nbuild A;");
+        dialogs.AnswerFileDialog(path);
+        frame->OnCommand(ID_FILE_OPEN);
+        CFractalDoc* doc = ActiveDoc();
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->GetTitle(), name);
+        EXPECT_STREQ(doc->GetScriptText().Text(),
+                     "camera position(0, 0, -5)\r\n vertical(0, 1, 0);\r\nbuild A;\r\n")
+            << "in memory lines end with CR LF";
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_FALSE(doc->fromSample);
+
+        Type(doc, "set A = scale(0.5) A;\r\nbuild A;\r\n");
+        frame->OnCommand(ID_FILE_SAVE);
+        EXPECT_EQ(ReadFile(path), "set A = scale(0.5) A;\nbuild A;\n");
+        EXPECT_FALSE(doc->IsModified());
+    }
+    const auto& asked = dialogs.FileDialogs();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0].title, "Open");
+    EXPECT_EQ(asked[0].defaultExtension, "qvrb");
+    EXPECT_EQ(asked[0].filter, "Fractal Document (*.qvrb;*.ifs)|*.qvrb; *.ifs|All Files (*.*)|*.*||");
+    EXPECT_EQ(asked[0].flags, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
+}
+
+TEST_F(DocumentsTest, SaveAsRenamesTheSampleAndAddsItToTheRecentFiles) {
+    CFractalDoc* doc = ActiveDoc();
+    ASSERT_TRUE(doc->fromSample);
+    const QString target = dir.filePath("mine.qvrb");
+    dialogs.AnswerFileDialog(target);
+    frame->OnCommand(ID_FILE_SAVE_AS);
+    EXPECT_EQ(ReadFile(target), "echo \"first\";\nbuild A;\n") << "the sample's tabs are cut and LF written";
+    EXPECT_EQ(doc->GetTitle(), "mine.qvrb");
+    EXPECT_EQ(doc->GetPathName(), QDir::cleanPath(target));
+    EXPECT_FALSE(doc->fromSample);
+    EXPECT_EQ((*app->GetRecentFileList())[0], QDir::cleanPath(target));
+
+    // The recent file reopens after a restart.
+    doc->OnCloseDocument();
+    StopApp();
+    ASSERT_TRUE(StartApp());
+    ActiveDoc()->OnCloseDocument();
+    frame->OnCommand(ID_FILE_MRU_FILE1);
+    ASSERT_NE(ActiveDoc(), nullptr);
+    EXPECT_EQ(ActiveDoc()->GetPathName(), QDir::cleanPath(target));
+}
+
+TEST_F(DocumentsTest, SaveFailureNamesThePathAndTheReasonAndKeepsTheDocumentModified) {
+    CFractalDoc* doc = ActiveDoc();
+    Type(doc, "build A;");
+    const QString path = dir.filePath("missing-folder/x.qvrb");
+    dialogs.AnswerFileDialog(path);
+    dialogs.AnswerMessageBox(IDOK);
+    frame->OnCommand(ID_FILE_SAVE_AS);
+    ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].text,
+              "Could not save the document to \"" + path + "\":\nNo such file or directory");
+    EXPECT_EQ(dialogs.MessageBoxes()[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(doc->fromSample) << "a failed save keeps the sample's mark";
+    EXPECT_EQ(doc->GetTitle(), "First");
+}
+
+TEST_F(DocumentsTest, FileThatCannotBeOpenedIsReportedWithItsReason) {
+    const QString path = dir.filePath("absent.qvrb");
+    dialogs.AnswerFileDialog(path);
+    dialogs.AnswerMessageBox(IDOK);
+    frame->OnCommand(ID_FILE_OPEN);
+    ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].text,
+              "Could not open the document \"" + path + "\":\nNo such file or directory");
+    EXPECT_EQ(Documents().size(), 1u) << "no window is left for the failed file";
+
+    dialogs.Clear();
+    dialogs.AnswerMessageBox(IDOK);
+    EXPECT_EQ(app->OpenDocumentFile(dir.path()), nullptr) << "a folder is no script";
+    ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].text,
+              "Could not open the document \"" + dir.path() + "\":\nIs a directory");
+}
+
+TEST_F(DocumentsTest, CommandLineOpensItsFileOrReportsItAndKeepsRunning) {
+    const QString path = WriteFile("given.qvrb", "build A;\n");
+    StopApp();
+    ASSERT_TRUE(StartApp({path}));
+    ASSERT_EQ(Documents().size(), 1u) << "the named file and no sample";
+    EXPECT_EQ(ActiveDoc()->GetTitle(), "given.qvrb");
+
+    StopApp();
+    const QString missing = dir.filePath("gone.qvrb");
+    dialogs.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(StartApp({missing})) << "the program stays up";
+    ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].text,
+              "Could not open the document \"" + missing + "\":\nNo such file or directory");
+    EXPECT_TRUE(Documents().empty());
+    EXPECT_TRUE(frame->isVisible());
+}
+
+TEST_F(DocumentsTest, ClosingTheScriptWindowAsksToSaveAndCancelKeepsIt) {
+    CFractalDoc* doc = ActiveDoc();
+    Type(doc, "build A;");
+    dialogs.AnswerMessageBox(IDCANCEL);
+    frame->MDIGetActive()->OnClose();
+    ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].text, "Save changes to First?");
+    EXPECT_EQ(Documents().size(), 1u);
+
+    dialogs.AnswerMessageBox(IDNO);
+    frame->MDIGetActive()->OnClose();
+    ProcessEvents();
+    EXPECT_TRUE(Documents().empty());
+    EXPECT_EQ(frame->GetMenu(), frame->GetDefaultMenu());
+}
+
+TEST_F(DocumentsTest, CancelledProgramCloseKeepsEveryDocumentModified) {
+    CFractalDoc* first = ActiveDoc();
+    Type(first, "build A;");
+    frame->OnCommand(ID_FILE_NEW);
+    CFractalDoc* second = ActiveDoc();
+    Type(second, "build B;");
+    dialogs.AnswerMessageBox(IDNO);     // first: do not save
+    dialogs.AnswerMessageBox(IDCANCEL); // second: cancel the close
+    frame->OnClose();
+    EXPECT_EQ(dialogs.MessageBoxes().size(), 2u);
+    ASSERT_EQ(Documents().size(), 2u);
+    EXPECT_TRUE(first->IsModified()) << "the answer No must not stand once the close is cancelled";
+    EXPECT_TRUE(second->IsModified());
+
+    // Closed for real, nothing is asked twice.
+    dialogs.AnswerMessageBox(IDNO);
+    dialogs.AnswerMessageBox(IDNO);
+    frame->OnClose();
+    ProcessEvents();
+    EXPECT_EQ(dialogs.MessageBoxes().size(), 4u);
+    EXPECT_EQ(app->m_pMainWnd, nullptr);
+}
+
+TEST_F(DocumentsTest, CloseWaitsForAWorkerThenAsksAndCancelKeepsTheProgram) {
+    CFractalDoc* doc = ActiveDoc();
+    doc->worker = reinterpret_cast<QThread*>(1); // a worker that never ends
+    dialogs.AnswerMessageBox(IDCANCEL);
+    frame->OnClose();
+    ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].text, "Calculation process does not respond!\nTerminate it?");
+    EXPECT_EQ(dialogs.MessageBoxes()[0].type, UINT(MB_YESNOCANCEL));
+    EXPECT_NE(app->m_pMainWnd, nullptr);
+    EXPECT_TRUE(doc->closing);
+    EXPECT_FALSE(g_bStopWait);
+
+    dialogs.AnswerMessageBox(IDYES);
+    frame->OnClose();
+    ProcessEvents();
+    EXPECT_EQ(app->m_pMainWnd, nullptr) << "Yes leaves the worker and closes";
+}

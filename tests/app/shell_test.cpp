@@ -1,0 +1,88 @@
+#include "tests/app/app_fixture.h"
+
+#include "app/about_dlg.h"
+#include "app/log_bar.h"
+#include "app/resource.h"
+#include "platform/system/shell_open.h"
+
+#include <QDir>
+#include <QImage>
+#include <QUrl>
+#include <vector>
+
+using ShellTest = AppTest;
+
+namespace {
+
+// Catches the desktop's open requests while it lives.
+struct OpenRequests {
+    OpenRequests() {
+        SetShellOpenHandler([this](const QUrl& url) {
+            urls.push_back(url);
+            return true;
+        });
+    }
+    ~OpenRequests() { SetShellOpenHandler({}); }
+    std::vector<QUrl> urls;
+};
+
+} // namespace
+
+TEST_F(ShellTest, HelpOpensTheHelpFileOfTheLanguageBesideTheProgram) {
+    OpenRequests opened;
+    dialogs.AnswerMessageBox(IDOK);
+    frame->OnCommand(ID_HELP);
+    ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].text, "Help file \"" + dir.path() + "/Quorvane.html\" not found!");
+    EXPECT_EQ(dialogs.MessageBoxes()[0].type, MB_OK | MB_ICONSTOP);
+    EXPECT_TRUE(opened.urls.empty());
+
+    WriteFile("Quorvane.html", "<html></html>");
+    g_nLangID = 1049;
+    frame->OnCommand(ID_HELP);
+    ASSERT_EQ(opened.urls.size(), 1u);
+    EXPECT_EQ(opened.urls[0].toLocalFile(), dir.path() + "/Quorvane.html") << "no Russian file: English";
+
+    WriteFile("Quorvane.ru.html", "<html></html>");
+    frame->OnCommand(ID_HELP);
+    g_nLangID = 1031;
+    frame->OnCommand(ID_HELP);
+    ASSERT_EQ(opened.urls.size(), 3u);
+    EXPECT_EQ(opened.urls[1].toLocalFile(), dir.path() + "/Quorvane.ru.html");
+    EXPECT_EQ(opened.urls[2].toLocalFile(), dir.path() + "/Quorvane.html") << "German reads the English help";
+}
+
+TEST_F(ShellTest, AboutBoxShowsTheVersionAndOpensTheLink) {
+    OpenRequests opened;
+    QString version;
+    dialogs.AnswerDialog([&](CDialog& dialog) {
+        version = dialog.GetDlgItemText(IDC_ABOUTBOX_VERSION);
+        static_cast<CAboutDlg&>(dialog).OnLinkClicked();
+        return IDOK;
+    });
+    frame->OnCommand(ID_APP_ABOUT);
+    EXPECT_EQ(version, "Quorvane Version 1.7.6");
+    ASSERT_EQ(opened.urls.size(), 1u);
+    EXPECT_EQ(opened.urls[0].scheme(), "https");
+}
+
+TEST_F(ShellTest, NewDocumentsAreEmptyAndNumbered) {
+    frame->OnCommand(ID_FILE_NEW);
+    EXPECT_EQ(ActiveDoc()->GetTitle(), "Fractal2") << "the start-up document took number 1";
+    EXPECT_STREQ(ActiveDoc()->GetScriptText().Text(), "");
+    EXPECT_FALSE(ActiveDoc()->fromSample);
+    frame->OnCommand(ID_FILE_NEW);
+    EXPECT_EQ(ActiveDoc()->GetTitle(), "Fractal3");
+}
+
+TEST_F(ShellTest, ScreenshotOfTheMainWindowWithADocumentAndTheLog) {
+    g_pLogBar->AppendText(L"building: First\nfinished: 1 sec 500 ms\n", -1);
+    frame->MDIGetActive()->showMaximized();
+    ProcessEvents();
+    const QImage shot = frame->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), frame->size());
+    const QString folder = QStringLiteral(QV_OUTPUT_DIR "/../test-artefacts");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(shot.save(folder + "/main_window.png"));
+}
