@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <cstdlib>
 
-QString g_strProgramFolder = QStringLiteral(".");
 
 namespace {
 

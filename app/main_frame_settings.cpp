@@ -8,7 +8,6 @@
 #include <vector>
 
 bool g_bAutoBuild = true;
-unsigned g_nLangID = 0;
 int g_nOptionsTab = 0;
 
 namespace {
