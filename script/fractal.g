@@ -8,6 +8,7 @@
 header "pre_include_hpp" {
 #include "engine/corvex.h"
 #include "engine/digraph.h"
+#include "engine/light_record.h"
 #include "engine/map_record.h"
 #include "engine/material_record.h"
 #include "engine/random.h"
@@ -22,6 +23,7 @@ header "pre_include_hpp" {
 }
 
 header "post_include_cpp" {
+#include "engine/build_context.h"
 #include "script/script_values.h"
 
 #include <antlr/SemanticException.hpp>
@@ -171,6 +173,9 @@ protected:
     void clearSets();
     MaterialRecord* newMaterial(Digraph::Subset* edge);
 
+    // save_frame (scene_frames.cpp): renders, delivers the frame and empties the scene.
+    void saveFrame(const ANTLR_USE_NAMESPACE(antlr)RefToken& keyword);
+
     // Map primitives (map_primitives.cpp).
     static MapType mapTypeOf(int token);
     std::int32_t numberMap(const std::string& text);
@@ -227,6 +232,8 @@ statement
     |   randomStatement SEMI
     |   cameraStatement SEMI
     |   setStatement SEMI
+    |   sceneStatement SEMI
+    |   settingStatement SEMI
     |   block
     |   ifStatement
     |   forStatement
@@ -888,6 +895,187 @@ colourArguments [double* colour] returns [int count = 0]
             const double k = count == 4 ? d[3] : 1;
             for (int i = 0; i < 3; ++i)
                 colour[i] = (count == 1 ? d[0] : d[i]) * k;
+        }
+    ;
+
+// How the scene is lit and what lies behind it.
+sceneStatement
+    :   lightStatement
+    |   clearLightsStatement
+    |   ambientStatement
+    |   backgroundStatement
+    |   backgroundOpacityStatement
+    |   reflectBackgroundStatement
+    ;
+
+// light position(0, 10, 0) color(1);   a spot with position and direction, a point light with a
+// position only, a directional light with a direction only.
+lightStatement
+    {
+        LightRecord light;
+        double v[3] = {0, 0, 0};
+        int n;
+        bool hasPosition = false, hasDirection = false, hasColour = false;
+        ANTLR_USE_NAMESPACE(antlr)RefToken at;
+    }
+    :   "light"
+        {   at = LT(1); }
+        (   options { greedy = true; }
+        :   "position" n = exactArguments[v, 3]
+            {   hasPosition = true; light.position = Vec3{v[0], v[1], v[2]}; }
+        |   "direction" n = exactArguments[v, 3]
+            {   hasDirection = true; light.direction = Vec3{v[0], v[1], v[2]}; }
+        |   "color" n = colourArguments[v]
+            {   hasColour = true; std::copy(v, v + 3, light.diffuse); std::copy(v, v + 3, light.specular); }
+        |   "diffuse" n = colourArguments[v]
+            {   hasColour = true; std::copy(v, v + 3, light.diffuse); }
+        |   "specular" n = colourArguments[v]
+            {   hasColour = true; std::copy(v, v + 3, light.specular); }
+        |   "attenuation" n = exactArguments[v, 3]
+            {   std::copy(v, v + 3, light.attenuation); }
+        |   "spot_angles" n = exactArguments[v, 2]
+            {
+                light.spotInner = std::cos(v[0] * angleUnit());
+                light.spotOuter = std::cos(v[1] * angleUnit());
+            }
+        |   "beam_distribution" n = exactArguments[v, 1]
+            {   light.beam = v[0]; }
+        |   "shadows" n = exactArguments[v, 1]
+            {   light.shadows = v[0]; }
+        |   "attachment" n = exactArguments[v, 1]
+            {   light.attached = IsTrue(v[0]) ? 1 : 0; }
+        )+
+        {
+            if (executing()) {
+                light.kind = hasPosition ? (hasDirection ? LightRecord::Spot : LightRecord::Point)
+                                         : LightRecord::Directional;
+                if (!hasColour)
+                    semanticError("color required", at);
+                if (!hasPosition && !hasDirection)
+                    semanticError("position or direction required", at);
+                engine->lights.push_back(light);
+                lightSeen = true;
+            }
+        }
+    ;
+
+clearLightsStatement
+    :   "clear_lights" LPAREN RPAREN
+        {   if (executing()) engine->lights.clear(); }
+    ;
+
+ambientStatement
+    {   double c[3] = {0, 0, 0}; int n; }
+    :   "ambient" n = colourArguments[c]
+        {   if (executing()) std::copy(c, c + 3, engine->ambient); }
+    ;
+
+backgroundStatement
+    {   double c[3] = {0, 0, 0}; int n; }
+    :   "background" n = colourArguments[c]
+        {   if (executing()) std::copy(c, c + 3, engine->background); }
+    ;
+
+// The background turns black with that alpha; below 1 the picture gets an alpha channel.
+backgroundOpacityStatement
+    {   double a[1] = {0}; int n; }
+    :   "background_opacity" n = exactArguments[a, 1]
+        {
+            if (executing()) {
+                engine->background[0] = engine->background[1] = engine->background[2] = 0;
+                engine->background[3] = a[0];
+            }
+        }
+    ;
+
+reflectBackgroundStatement
+    {   double v[1] = {0}; int n; }
+    :   "reflect_background" n = exactArguments[v, 1]
+        {   if (executing()) engine->reflectBackground = IsTrue(v[0]) ? 1 : 0; }
+    ;
+
+// Scene-wide settings of the engine and the build context, and the frames of an animation.
+settingStatement
+    :   saveFrameStatement
+    |   fpsStatement
+    |   precisionStatement
+    |   anglesStatement
+    |   tracingDepthStatement
+    |   antialiasingStatement
+    |   sectionStatement
+    |   screenSizeStatement
+    ;
+
+// Renders the scene built so far as one frame, hands it on and starts the next frame empty.
+saveFrameStatement
+    {   ANTLR_USE_NAMESPACE(antlr)RefToken keyword = LT(1); }
+    :   "save_frame" LPAREN RPAREN
+        {
+            if (executing())
+                saveFrame(keyword);
+            else if (detectMode)
+                frameSaved = true;
+        }
+    ;
+
+// Read also in skipped text: the detection pass takes the frame rate from here.
+fpsStatement
+    {   double v = 0; }
+    :   "fps" LPAREN v = numberLiteral RPAREN
+        {   fps = v; }
+    ;
+
+// Accepted for older scripts; the values are not used.
+precisionStatement
+    {   double unused[2]; int n; }
+    :   "precision" n = optionalArguments[unused, 2]
+    ;
+
+anglesStatement
+    :   "angles"
+        (   "degree" { if (executing()) engine->radians = 0; }
+        |   "radian" { if (executing()) engine->radians = 1; }
+        )
+    ;
+
+tracingDepthStatement
+    {   std::int32_t v = 0; }
+    :   "tracing_depth" LPAREN v = integerLiteral RPAREN
+        {   if (executing()) engine->tracingDepth = v; }
+    ;
+
+// n x n samples per pixel; 0 would leave the tile sizing dividing by zero.
+antialiasingStatement
+    {   std::int32_t v = 0; ANTLR_USE_NAMESPACE(antlr)RefToken keyword = LT(1); }
+    :   "antialiasing" LPAREN v = integerLiteral RPAREN
+        {
+            if (executing()) {
+                if (v < 1)
+                    semanticError("antialiasing must be at least 1", keyword);
+                engine->antialiasing = v;
+            }
+        }
+    ;
+
+// The scene is cut by the plane n.p = d.
+sectionStatement
+    {   double v[4] = {0, 0, 0, 0}; int n; }
+    :   "section" n = exactArguments[v, 4]
+        {
+            if (executing()) {
+                engine->section = 1;
+                engine->sectionNormal = Vec3{v[0], v[1], v[2]};
+                engine->sectionOffset = v[3];
+            }
+        }
+    ;
+
+screenSizeStatement
+    {   double v[2] = {0, 0}; int n; }
+    :   "screen_size" n = exactArguments[v, 2]
+        {
+            if (executing() && engine->context)
+                engine->context->SetRequestedSize(ClampToInt32(v[0]), ClampToInt32(v[1]));
         }
     ;
 
