@@ -79,6 +79,10 @@ public:
     double angleUnit() const;
     // Writes an error line for every named set without edges; false when there was one.
     bool checkSetsDefined();
+    // The pre-scan before a build: reads the whole text without executing anything and returns
+    // the engine family that its maps need (-1 none, 0 affine, 1 Moebius). It also notes a
+    // save_frame in frameSaved and the last fps literal in fps (engine_factory.cpp).
+    std::int32_t detectFractalType();
 
     // Nonzero: only recognise, do not execute.
     std::int32_t SkipDepth = 0;

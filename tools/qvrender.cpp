@@ -2,9 +2,10 @@
 // does, and writes the picture to IMAGE (.bmp or .ico; by default the script's name with .bmp, in
 // the current folder). Frames that the script saves with save_frame go to IMAGE-0001.bmp and on.
 // The log goes to the standard streams as in the program's output window. Exit status: 0 success,
-// 1 the build failed, 2 bad arguments or an unreadable script. Ctrl+C stops the build as the Stop
-// command does.
+// 1 the build failed or no engine was made, 2 bad arguments or an unreadable script. Ctrl+C stops
+// the build as the Stop command does.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -19,9 +20,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/affine.h"
 #include "engine/build_context.h"
+#include "engine/digraph.h"
 #include "script/elapsed_time.h"
+#include "script/engine_factory.h"
 #include "script/run_script.h"
 
 namespace {
@@ -43,10 +45,13 @@ struct Options {
 std::atomic<unsigned char>* g_stop = nullptr;
 volatile std::sig_atomic_t g_interrupted = 0;
 
+// Before the engine exists only the pre-scan runs, which has nothing to stop or write: Ctrl+C
+// there ends the program as a failed build.
 void OnInterrupt(int) {
     g_interrupted = 1;
-    if (g_stop)
-        g_stop->store(1);
+    if (!g_stop)
+        _exit(1);
+    g_stop->store(1);
 }
 
 int BadArguments(const std::string& message) {
@@ -226,21 +231,23 @@ int main(int argc, char** argv) {
         context.SetRequestedSize(options.width, options.height);
     context.memoryBudget = DocumentMemoryBudget();
 
-    // Until the fractal type is detected from the script, every build uses the affine engine.
-    auto engine = std::make_unique<Affine>();
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    // A second Ctrl+C ends the program at once.
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+
+    // The pre-scan picks the engine; when it fails it has written its error and no build starts.
+    const std::unique_ptr<Digraph> engine = CreateEngine(context);
+    if (!engine)
+        return 1;
     engine->context = &context;
     FrameWriter frames{&context, &options};
     context.frameCallback = &FrameWriter::Write;
     context.frameCallbackData = &frames;
     context.progress = -1.0;
     context.stage = BuildStage::Parsing;
-
     g_stop = &engine->stop;
-    struct sigaction action {};
-    action.sa_handler = OnInterrupt;
-    // A second Ctrl+C ends the program at once.
-    action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
 
     const auto start = std::chrono::steady_clock::now();
     const bool ok = RunScript(*engine);
