@@ -1,6 +1,9 @@
-// qvrender SCRIPT [-o IMAGE] [-s WIDTHxHEIGHT]: builds a script headless, as a document's Build
-// does, and writes the picture to IMAGE (.bmp or .ico; by default the script's name with .bmp, in
-// the current folder). Frames that the script saves with save_frame go to IMAGE-0001.bmp and on.
+// qvrender SCRIPT [-o IMAGE] [-s WIDTHxHEIGHT] [--codec FOURCC]: builds a script headless, as a
+// document's Build does, and writes the picture to IMAGE (.bmp or .ico; by default the script's name
+// with .bmp, in the current folder). Frames that the script saves with save_frame go to
+// IMAGE-0001.bmp and on, or, when IMAGE is an .avi file, into that video through the compressor
+// named by --codec ("DIB " for none; by default the one the program would choose); a script
+// without save_frame cannot make a video.
 // The log goes to the standard streams as in the program's output window. Exit status: 0 success,
 // 1 the build failed or no engine was made, 2 bad arguments or an unreadable script. Ctrl+C stops
 // the build as the Stop command does.
@@ -13,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -25,12 +29,14 @@
 #include "script/elapsed_time.h"
 #include "script/engine_factory.h"
 #include "script/run_script.h"
+#include "video/codec_settings.h"
+#include "video/video_recorder.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: qvrender SCRIPT [-o IMAGE] [-s WIDTHxHEIGHT]";
+constexpr const char* kUsage = "usage: qvrender SCRIPT [-o IMAGE] [-s WIDTHxHEIGHT] [--codec FOURCC]";
 
-enum class ImageKind { Bmp, Icon };
+enum class ImageKind { Bmp, Icon, Avi };
 
 struct Options {
     std::string script;
@@ -38,6 +44,7 @@ struct Options {
     ImageKind kind = ImageKind::Bmp;
     std::int32_t width = 0; // 0: the build context's default size
     std::int32_t height = 0;
+    std::optional<FOURCC> codec; // none: the program's own choice
 };
 
 // The stop flag of the running engine, for the Ctrl+C handler; an atomic byte is lock-free, so
@@ -81,6 +88,8 @@ std::optional<ImageKind> KindOf(const std::string& path) {
         return ImageKind::Bmp;
     if (extension == ".ico")
         return ImageKind::Icon;
+    if (extension == ".avi")
+        return ImageKind::Avi;
     return std::nullopt;
 }
 
@@ -103,16 +112,42 @@ bool ParseSize(const std::string& text, std::int32_t& width, std::int32_t& heigh
            number(std::string_view(text).substr(x + 1), height);
 }
 
+// One to four printable characters, padded with blanks as "DIB " is.
+bool ParseFourCC(const std::string& text, FOURCC& code) {
+    if (text.empty() || text.size() > 4)
+        return false;
+    char c[4] = {' ', ' ', ' ', ' '};
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] < 0x20 || text[i] > 0x7E)
+            return false;
+        c[i] = text[i];
+    }
+    code = MakeFourCC(c[0], c[1], c[2], c[3]);
+    return true;
+}
+
+std::string FourCCText(FOURCC code) {
+    std::string text(4, ' ');
+    for (int i = 0; i < 4; ++i)
+        text[static_cast<std::size_t>(i)] = static_cast<char>((code >> (8 * i)) & 0xFF);
+    return text;
+}
+
 // Returns 0 when the options are complete, else the exit status after the message was written.
 int ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "-o" || arg == "-s") {
+        if (arg == "-o" || arg == "-s" || arg == "--codec") {
             if (i + 1 >= argc)
                 return BadArguments("option " + arg + " needs a value");
             const std::string value = argv[++i];
             if (arg == "-o") {
                 options.image = value;
+            } else if (arg == "--codec") {
+                FOURCC code = 0;
+                if (!ParseFourCC(value, code))
+                    return BadArguments("bad codec '" + value + "', expected up to four characters");
+                options.codec = code;
             } else if (!ParseSize(value, options.width, options.height)) {
                 return BadArguments("bad image size '" + value + "', expected WIDTHxHEIGHT");
             }
@@ -133,8 +168,10 @@ int ParseOptions(int argc, char** argv, Options& options) {
     }
     const std::optional<ImageKind> kind = KindOf(options.image);
     if (!kind)
-        return BadArguments("the image must be a .bmp or .ico file: " + options.image);
+        return BadArguments("the image must be a .bmp, .ico or .avi file: " + options.image);
     options.kind = *kind;
+    if (options.codec && options.kind != ImageKind::Avi)
+        return BadArguments("--codec needs an .avi image: " + options.image);
     return 0;
 }
 
@@ -182,6 +219,7 @@ bool WriteImage(const BuildContext& context, const std::string& path, ImageKind 
 struct FrameWriter {
     BuildContext* context = nullptr;
     const Options* options = nullptr;
+    VideoRecorder* recorder = nullptr; // set when the frames go into a video
     int written = 0;
     bool failed = false;
 
@@ -189,6 +227,8 @@ struct FrameWriter {
         auto& self = *static_cast<FrameWriter*>(data);
         self.context->imageComplete = true;
         const std::string& image = self.options->image;
+        if (self.recorder)
+            return self.Record();
         const std::size_t dot = ExtensionStart(image);
         char number[16];
         std::snprintf(number, sizeof number, "-%04d", self.written + 1);
@@ -200,6 +240,63 @@ struct FrameWriter {
         ++self.written;
         return true;
     }
+
+    bool Record() {
+        const BuildContext& c = *context;
+        // The recorder converts or refuses frames whose layout differs from the file's.
+        if (!c.pixels || !recorder->AddFrame(c.pixels, static_cast<std::int32_t>(c.width),
+                                             static_cast<std::int32_t>(c.height),
+                                             static_cast<std::int32_t>(c.bitsPerPixel),
+                                             static_cast<std::int32_t>(c.stride))) {
+            std::cerr << "qvrender: cannot record frame " << written + 1 << " into " << options->image << ": "
+                      << (recorder->lastError ? recorder->lastError : "no picture") << std::endl;
+            failed = true;
+            return false;
+        }
+        ++written;
+        return true;
+    }
+};
+
+// The compressor named on the command line, or the program's own choice; false with a message when
+// the named one is not installed or cannot take the frames.
+bool ChooseCodec(const Options& options) {
+    if (!options.codec)
+        return SelectVideoCodec();
+    const FOURCC code = *options.codec;
+    const bool chosen = SelectVideoCodec(CodecSettingsRecord::Build(code, 0, 0, 0, nullptr, 0)) &&
+                        (IsCompressorSelected(g_videoCompVars) ? g_videoCompVars->fccHandler == code
+                                                               : code == kUncompressedCode);
+    if (!chosen)
+        std::cerr << "qvrender: codec '" << FourCCText(code)
+                  << "' is not installed or cannot compress 24-bit RGB frames" << std::endl;
+    return chosen;
+}
+
+// Opens the video before the run, as the document does, so that a file that cannot be written
+// stops the build before any work.
+std::unique_ptr<VideoRecorder> OpenRecording(const Options& options, const BuildContext& context) {
+    auto recorder = std::make_unique<VideoRecorder>();
+    if (context.fps > 0)
+        recorder->fps = context.fps;
+    const std::wstring path = std::filesystem::path(options.image).wstring();
+    if (!recorder->Open(path.c_str(), context.requestedWidth, context.requestedHeight)) {
+        std::cerr << "qvrender: Can't open AVI file: " << (recorder->lastError ? recorder->lastError : "")
+                  << std::endl;
+        return nullptr;
+    }
+    recorder->SetSoftwareName();
+    return recorder;
+}
+
+int NoFrames(const Options& options) {
+    std::cerr << "qvrender: no frame saved with save_frame for " << options.image << std::endl;
+    return 1;
+}
+
+// The codec settings live for the whole program, as in the desktop program's main frame.
+struct CodecSettingsScope {
+    ~CodecSettingsScope() { FreeVideoCodec(); }
 };
 
 std::uint64_t ThreadUserTime() {
@@ -242,7 +339,18 @@ int main(int argc, char** argv) {
     if (!engine)
         return 1;
     engine->context = &context;
-    FrameWriter frames{&context, &options};
+    CodecSettingsScope codecSettings;
+    std::unique_ptr<VideoRecorder> recorder;
+    if (options.kind == ImageKind::Avi) {
+        if (!ChooseCodec(options))
+            return 2;
+        if (!context.animation)
+            return NoFrames(options);
+        recorder = OpenRecording(options, context);
+        if (!recorder)
+            return 1;
+    }
+    FrameWriter frames{&context, &options, recorder.get()};
     context.frameCallback = &FrameWriter::Write;
     context.frameCallbackData = &frames;
     context.progress = -1.0;
@@ -264,6 +372,18 @@ int main(int argc, char** argv) {
 
     signal(SIGINT, SIG_DFL);
     g_stop = nullptr;
+    if (recorder) {
+        // The file is complete after every frame; closing reports what the last completion met.
+        if (!recorder->Close()) {
+            std::cerr << "qvrender: cannot complete " << options.image << ": "
+                      << (recorder->lastError ? recorder->lastError : "") << std::endl;
+            return 1;
+        }
+        if (success && frames.written == 0) {
+            std::remove(options.image.c_str());
+            return NoFrames(options);
+        }
+    }
     if (!success || frames.failed)
         return 1;
     context.imageComplete = true;

@@ -45,6 +45,7 @@ bool VideoRecorder::OpenWithFormat(const wchar_t* path, const BITMAPINFOHEADER* 
     }
     // A recorder opened again starts a new file.
     Close();
+    path_ = path != nullptr ? path : L"";
     std::memcpy(&inputFormat, input, sizeof inputFormat);
     frameSize = static_cast<int32_t>(inputFormat.biSizeImage);
 
@@ -150,6 +151,16 @@ bool VideoRecorder::AddFrame(const void* bits, int32_t width, int32_t height, in
     if (writer == nullptr) {
         SetError("no AVI file is open");
         return false;
+    }
+    if ((width != inputFormat.biWidth || height != inputFormat.biHeight) && GetFrameCount() == 0 &&
+        width > 0 && height > 0 && inputFormat.biCompression == BI_RGB) {
+        BITMAPINFOHEADER resized = inputFormat;
+        resized.biWidth = width;
+        resized.biHeight = height;
+        resized.biSizeImage = static_cast<uint32_t>(RowBytes(width, inputFormat.biBitCount) * height);
+        const std::wstring path = path_;
+        if (!OpenWithFormat(path.c_str(), &resized))
+            return false;
     }
     if (width != inputFormat.biWidth || height != inputFormat.biHeight) {
         const std::string text = "frame is " + std::to_string(width) + " x " + std::to_string(height) +

@@ -7,6 +7,7 @@
 // during a recording.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/vfw/vfw_types.h"
@@ -27,7 +28,9 @@ public:
     // One frame of the input format: frameSize bytes.
     bool AddFrame(const void* bits);
     // One frame as the renderer left it: converted to the input format when only its depth or row
-    // padding differs, refused with an error text when its size differs.
+    // padding differs. The recording is opened before the run at the size asked for, which a
+    // screen_size statement may still change: a first frame of another size starts the file again
+    // at its size; a later one is refused with an error text.
     bool AddFrame(const void* bits, int32_t width, int32_t height, int32_t bitsPerPixel, int32_t stride);
 
     int32_t GetFrameCount() const;
@@ -46,6 +49,7 @@ public:
 private:
     bool SetErrnoError();
 
+    std::wstring path_;              // of the open file, to start it again at the first frame's size
     std::vector<uint8_t> converted_; // a frame brought into the input format
 };
 

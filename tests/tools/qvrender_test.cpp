@@ -178,10 +178,124 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentCase{"ZeroSize", "s.qvrb -s 0x20", "qvrender: bad image size '0x20'"},
                     ArgumentCase{"NoSizeValue", "s.qvrb -s", "qvrender: option -s needs a value"},
                     ArgumentCase{"UnknownExtension", "s.qvrb -o s.png",
-                                 "qvrender: the image must be a .bmp or .ico"},
+                                 "qvrender: the image must be a .bmp, .ico or .avi"},
+                    ArgumentCase{"CodecWithoutVideo", "s.qvrb --codec PNG1",
+                                 "qvrender: --codec needs an .avi image: s.bmp"},
+                    ArgumentCase{"LongCodec", "s.qvrb -o s.avi --codec PNG12",
+                                 "qvrender: bad codec 'PNG12', expected up to four characters"},
+                    ArgumentCase{"MissingCodec", "s.qvrb -o s.avi --codec QQQQ",
+                                 "qvrender: codec 'QQQQ' is not installed"},
                     ArgumentCase{"UnknownOption", "s.qvrb -x", "qvrender: unknown option -x"},
                     ArgumentCase{"TwoScripts", "s.qvrb s.qvrb", "qvrender: more than one script given"}),
     [](const testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.name); });
+
+// Three frames of a growing triangle; screen_size changes the size after the video was opened,
+// and the half-transparent background gives 32-bit pixels.
+const std::string kAnimation = std::string(kCamera) +
+                               "screen_size(48, 32); background_opacity(0.5); fps(25);\n"
+                               "for (i = 0; i < 3; i++) {\n"
+                               "  set T = scale(0.5) T + translate(1, 0, 0) scale(0.5) T\n"
+                               "        + translate(0, 1, 0) scale(0.5 + i / 10) T;\n"
+                               "  build T; save_frame();\n"
+                               "}\n";
+
+// The first video stream as ffprobe reads it, with the frames counted by decoding them.
+std::string Probe(const fs::path& video) {
+    Result r;
+    const std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                "stream=codec_name,width,height,r_frame_rate,nb_read_frames "
+                                "-of default=noprint_wrappers=1 '" +
+                                video.string() + "' 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 256> chunk{};
+    while (pipe && std::fgets(chunk.data(), chunk.size(), pipe))
+        out += chunk.data();
+    if (pipe)
+        pclose(pipe);
+    return out;
+}
+
+// Every frame of a video or picture, decoded by ffmpeg to packed 24-bit rows.
+std::string DecodeRgb(const std::string& input) {
+    const std::string command = "ffmpeg -v error -i " + input + " -f rawvideo -pix_fmt bgr24 - 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> chunk{};
+    for (std::size_t n; pipe && (n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;)
+        out.append(chunk.data(), n);
+    if (pipe)
+        pclose(pipe);
+    return out;
+}
+
+struct CodecCase {
+    const char* name;
+    const char* option;  // command-line option choosing the codec
+    const char* decoder; // what ffprobe decodes the stream with
+};
+
+class QvrenderVideo : public Qvrender, public testing::WithParamInterface<CodecCase> {};
+
+TEST_P(QvrenderVideo, RecordsEveryFrameAtTheScriptsRate) {
+    Script("anim.qvrb", kAnimation);
+    Result r = Run("anim.qvrb -s 40x30 -o frame.bmp");
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Run(std::string("anim.qvrb -s 40x30 -o anim.avi ") + GetParam().option);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(fs::exists(dir / "anim-0001.avi"));
+    EXPECT_EQ(Probe(dir / "anim.avi"), std::string("codec_name=") + GetParam().decoder +
+                                           "\nwidth=48\nheight=32\nr_frame_rate=25/1\nnb_read_frames=3\n");
+    // Lossless: the same pixels as the pictures, alpha dropped.
+    EXPECT_EQ(DecodeRgb("'" + (dir / "anim.avi").string() + "'"),
+              DecodeRgb("'" + (dir / "frame-%04d.bmp").string() + "'"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, QvrenderVideo,
+                         testing::Values(CodecCase{"Uncompressed", "--codec 'DIB '", "rawvideo"},
+                                         CodecCase{"UncompressedShortName", "--codec DIB", "rawvideo"},
+                                         CodecCase{"Png", "--codec PNG1", "png"},
+                                         CodecCase{"ProgramsChoice", "", "png"}),
+                         [](const testing::TestParamInfo<CodecCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(Qvrender, VideoFailuresEndTheBuildWithTheirReasons) {
+    Script("anim.qvrb", kAnimation);
+    Result r = Run("anim.qvrb -o missing/anim.avi");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "qvrender: Can't open AVI file: No such file or directory\n");
+    EXPECT_EQ(r.out, "") << "no build starts";
+
+    // A size change between frames cannot go into one stream.
+    Script("resize.qvrb", std::string(kCamera) + "for (i = 0; i < 2; i++) {\n"
+                                                 "  set T = scale(0.5) T + translate(1, 0, 0) scale(0.5) T;\n"
+                                                 "  build T; save_frame(); screen_size(20, 20);\n"
+                                                 "}\n");
+    r = Run("resize.qvrb -s 16x16 -o resize.avi --codec DIB");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "qvrender: cannot record frame 2 into resize.avi: frame is 20 x 20 pixels, the "
+                     "recording 16 x 16\nerror: line 4:12: can't save frame\n");
+    EXPECT_EQ(Probe(dir / "resize.avi"), "codec_name=rawvideo\nwidth=16\nheight=16\nr_frame_rate=1199/50\n"
+                                         "nb_read_frames=1\n");
+
+    Script("still.qvrb",
+           std::string(kCamera) + "set T = scale(0.5) T + translate(1, 0, 0) scale(0.5) T;\nbuild T;\n");
+    r = Run("still.qvrb -o still.avi");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "qvrender: no frame saved with save_frame for still.avi\n");
+    EXPECT_EQ(r.out, "") << "no build starts";
+    EXPECT_FALSE(fs::exists(dir / "still.avi"));
+
+    // A frame that is never reached leaves no video behind either.
+    Script("never.qvrb", std::string(kCamera) + "set T = scale(0.5) T + translate(1, 0, 0) scale(0.5) T;\n"
+                                                "build T; if (0) save_frame();\n");
+    r = Run("never.qvrb -o never.avi");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "qvrender: no frame saved with save_frame for never.avi\n");
+    EXPECT_FALSE(fs::exists(dir / "never.avi"));
+}
 
 TEST_F(Qvrender, ScriptThatDrawsNothingFailsWithoutMessage) {
     Script("echo.qvrb", "echo \"hello\";");

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -79,16 +80,26 @@ TEST_F(VideoRecorderTest, Compressed_UsesOwnCodecWithTheSettingsState) {
     EXPECT_EQ(ReadIndex(bytes).size(), 1u);
 }
 
-TEST_F(VideoRecorderTest, FrameOfOtherSize_IsRefusedWithError) {
+TEST_F(VideoRecorderTest, FirstFrameSetsTheSize_LaterFramesOfOtherSizeAreRefused) {
+    SKIP_WITHOUT_FFMPEG();
     ASSERT_TRUE(SelectVideoCodec());
     VideoRecorder recorder;
     ASSERT_TRUE(recorder.Open(WidePathOf("s.avi").c_str(), 16, 8));
+    // A screen_size statement changed the size after the recording was opened.
     const std::vector<uint8_t> big(64 * 48 * 4, 1);
-    EXPECT_FALSE(recorder.AddFrame(big.data(), 64, 48, 32, 64 * 4));
-    EXPECT_STREQ(recorder.lastError, "frame is 64 x 48 pixels, the recording 16 x 8");
-    EXPECT_FALSE(recorder.AddFrame(big.data(), 16, 8, 16, 32));
+    ASSERT_TRUE(recorder.AddFrame(big.data(), 64, 48, 32, 64 * 4)) << recorder.lastError;
+    const std::vector<uint8_t> small(16 * 8 * 4, 1);
+    EXPECT_FALSE(recorder.AddFrame(small.data(), 16, 8, 32, 16 * 4));
+    EXPECT_STREQ(recorder.lastError, "frame is 16 x 8 pixels, the recording 64 x 48");
+    EXPECT_FALSE(recorder.AddFrame(big.data(), 64, 48, 16, 128));
     EXPECT_STREQ(recorder.lastError, "frames of 16 bits per pixel cannot be recorded");
-    EXPECT_EQ(recorder.GetFrameCount(), 0);
+    EXPECT_EQ(recorder.GetFrameCount(), 1);
+    ASSERT_TRUE(recorder.Close());
+
+    const std::map<std::string, std::string> probe = ProbeVideo(PathOf("s.avi"));
+    EXPECT_EQ(probe.at("width"), "64");
+    EXPECT_EQ(probe.at("height"), "48");
+    EXPECT_EQ(probe.at("nb_read_frames"), "1");
 }
 
 TEST_F(VideoRecorderTest, FrameOfOtherDepthOrPadding_IsConverted) {
