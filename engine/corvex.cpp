@@ -9,7 +9,7 @@
 void Corvex::State::Reset() {
     weight = 1.0;
     dimension = 2.0;
-    rays = nullptr;
+    rays = RayWalk::kNoRays;
     material = nullptr;
 }
 
@@ -24,7 +24,11 @@ Corvex::~Corvex() {
 
 bool Corvex::Reset() {
     ReleaseStates();
-    return PushState();
+    if (!PushState()) {
+        return false;
+    }
+    stack->rays = RayWalk::kNoRays;
+    return true;
 }
 
 void Corvex::Prepare() {

@@ -11,6 +11,7 @@
 #include "engine/light_record.h"
 #include "engine/material_record.h"
 #include "engine/ray_record.h"
+#include "engine/ray_walk.h"
 #include "engine/ref_string.h"
 #include "engine/vec3.h"
 
@@ -30,7 +31,9 @@ public:
         double radius2 = 0;
         double weight = 1.0;    // share of the whole walk's measure; negative: none
         double dimension = 2.0; // running estimate of the similarity dimension
-        RayRecord* rays = nullptr;
+        // Start in the walk's `RayWalk::order` of the rays that wait for the walk to come back past
+        // this node; they end where the running list begins when the node comes up.
+        std::int32_t rays = RayWalk::kNoRays;
         MaterialRecord* material = nullptr; // null: the default material
         State* next = nullptr;              // link in the stack or in the free list
         // A node refined this many times in a row without getting strictly smaller than
@@ -167,6 +170,7 @@ private:
     StateBlock* stateBlocks = nullptr;
     char* blockCursor = nullptr;
     char* blockEnd = nullptr;
+    RayWalk walk;
 };
 
 #endif

@@ -143,43 +143,59 @@ bool Corvex::IntersectRays() {
     if (!Reset()) {
         return !stop;
     }
-    RayRecord* work = rayList;
+    const auto [source, order, spare, count] = walk.Gather(rayList);
+    IntersectRay* const rs = RayWalk::Grow(walk.intersect, count);
+    double* const hits = RayWalk::Grow(walk.hits, count);
+    MaterialRecord** const hitMaterials = RayWalk::Grow(walk.materials, count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const RayRecord& r = *source[i];
+        rs[i].origin = r.origin;
+        rs[i].dir = r.dir;
+        rs[i].travelled = r.travelled;
+        rs[i].footprint = r.footprint;
+        hits[i] = r.hit;
+        order[i] = i;
+    }
+
+    // The running list is order[begin, end); the rays waiting at the nodes below lie under it.
+    std::uint32_t begin = 0;
+    std::uint32_t end = count;
     MaterialRecord* const defaultMaterial = &materials.front();
     while (stack && !stop) {
         State* node = stack;
+        const std::uint32_t waiting = node->rays == RayWalk::kNoRays ? begin : std::uint32_t(node->rays);
+        node->rays = RayWalk::kNoRays;
         const Vec3 c = node->centre;
         const double radius = std::sqrt(NonNegative(node->radius2));
 
         if (section && std::fabs(sectionNormal.Dot(c) - sectionOffset) > radius) {
             // Off the section plane: nothing here is drawn.
-            while (RayRecord* r = node->rays) {
-                node->rays = r->next;
-                r->next = work;
-                work = r;
-            }
             AddProgress(node->weight);
             PopState();
+            begin = waiting;
             continue;
         }
 
+        // Rays that pass the node stay at the front of the running list; those that need its
+        // children gather in `spare`; a hit in a cross-section ends the ray's walk.
         const double eyeDistance2 = (c - eye).Length2();
-        RayRecord* passOn = node->rays;
-        RayRecord* inside = nullptr;
-        for (RayRecord* r = work; r;) {
-            RayRecord* next = r->next;
-            const Vec3 toCentre = c - r->origin;
+        MaterialRecord* const material = node->material ? node->material : defaultMaterial;
+        std::uint32_t passEnd = begin;
+        std::uint32_t inside = 0;
+        for (std::uint32_t k = begin; k < end; ++k) {
+            const std::uint32_t i = order[k];
+            const IntersectRay& r = rs[i];
+            const Vec3 toCentre = c - r.origin;
             const double d2 = pass == 0 ? eyeDistance2 : toCentre.Length2();
-            const double t = toCentre.Dot(r->dir);
+            const double t = toCentre.Dot(r.dir);
             // Width of the ray's cone at the node's depth.
-            const double w = (t + r->travelled) * r->footprint * coneFactor;
+            const double w = (t + r.travelled) * r.footprint * coneFactor;
             if (radius * subdivisionRatio >= w) {
                 const double q = (radius + w) * (radius + w) + t * t - d2;
                 if (q >= 0) {
                     const double sq = std::sqrt(q);
-                    if (t - sq <= r->hit && t + sq >= 0) {
-                        r->next = inside;
-                        inside = r;
-                        r = next;
+                    if (t - sq <= hits[i] && t + sq >= 0) {
+                        spare[inside++] = i;
                         continue;
                     }
                 }
@@ -187,25 +203,22 @@ bool Corvex::IntersectRays() {
                 const double q = w * w + t * t - d2;
                 if (q >= 0) {
                     const double near = t - std::sqrt(q);
-                    if (near > 0 && near < r->hit) {
-                        r->flags &= ~RayRecord::Background;
-                        r->hit = near;
-                        r->hitMaterial = node->material ? node->material : defaultMaterial;
+                    if (near > 0 && near < hits[i]) {
+                        hits[i] = near;
+                        hitMaterials[i] = material;
                         if (section) {
-                            r = next;
                             continue;
                         }
                     }
                 }
             }
-            r->next = passOn;
-            passOn = r;
-            r = next;
+            order[passEnd++] = i;
         }
 
         if (!inside) {
             AddProgress(node->weight);
-            work = passOn;
+            begin = waiting;
+            end = passEnd;
             PopState();
             continue;
         }
@@ -216,9 +229,12 @@ bool Corvex::IntersectRays() {
         if (stack == below) {
             // Nothing took the node's place (pool limit or a node that cannot shrink).
             AddProgress(weight);
-            work = passOn;
+            begin = waiting;
+            end = passEnd;
             continue;
         }
+        std::copy(spare, spare + inside, order + passEnd);
+        end = passEnd + inside;
 
         // Expand leaves the last found on top; the walk takes them in the order found.
         State* found = nullptr;
@@ -239,19 +255,30 @@ bool Corvex::IntersectRays() {
             stack = head.next;
         }
         double sum = 0;
-        int count = 0;
+        int children = 0;
         for (State* n = stack; n != below; n = n->next) {
             sum += NonNegative(n->radius2);
-            ++count;
+            ++children;
         }
         State* deepest = stack;
         for (State* n = stack; n != below; n = n->next) {
-            n->rays = nullptr;
-            n->weight = sum > 0 ? weight * NonNegative(n->radius2) / sum : weight / count;
+            n->rays = RayWalk::kNoRays;
+            n->weight = sum > 0 ? weight * NonNegative(n->radius2) / sum : weight / children;
             deepest = n;
         }
-        deepest->rays = passOn;
-        work = inside;
+        // The rays that passed the node wait at the child taken last.
+        deepest->rays = static_cast<std::int32_t>(waiting);
+        begin = passEnd;
+    }
+
+    for (std::uint32_t i = 0; i < count; ++i) {
+        RayRecord& r = *source[i];
+        // A hit only ever shortens the distance.
+        if (hits[i] < r.hit) {
+            r.hit = hits[i];
+            r.hitMaterial = hitMaterials[i];
+            r.flags &= ~RayRecord::Background;
+        }
     }
     return !stop;
 }

@@ -25,19 +25,6 @@ void Prepend(RayRecord*& list, RayRecord* r) {
     list = r;
 }
 
-// Appends list b behind list a.
-RayRecord* Join(RayRecord* a, RayRecord* b) {
-    if (!a) {
-        return b;
-    }
-    RayRecord* last = a;
-    while (last->next) {
-        last = last->next;
-    }
-    last->next = b;
-    return a;
-}
-
 } // namespace
 
 bool Corvex::TraceTile() {
@@ -137,7 +124,6 @@ bool Corvex::TraceTile() {
         if (stop) {
             return false;
         }
-        // The normal walk has relinked the rays, so from here on they are found through the tile.
         for (std::int32_t y = tileY0; y < tileY1; ++y) {
             for (std::int32_t x = tileX0; x < tileX1; ++x) {
                 RayRecord& r = rayAt(x, y);
@@ -244,47 +230,78 @@ bool Corvex::SmoothNormals() {
     if (!Reset()) {
         return false;
     }
+    const auto [source, order, spare, count] = walk.Gather(rayList);
+    NormalRay* const points = RayWalk::Grow(walk.normal, count);
+    NormalSum* const sums = RayWalk::Grow(walk.sums, count);
+    // The mean and spread of the near rays are summed in list order, and each run of `order` holds
+    // its list from the last element to the first, so that putting a ray in front of a list is
+    // appending it to the run.
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const RayRecord& r = *source[i];
+        points[i].point = r.origin;
+        points[i].length2 = r.origin.Length2();
+        sums[i] = {{r.normal[0], r.normal[1], r.normal[2], 0}};
+        order[count - 1 - i] = i;
+    }
+    const auto finish = [&](bool result) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            RayRecord& r = *source[i];
+            r.normal[0] = sums[i].n[0];
+            r.normal[1] = sums[i].n[1];
+            r.normal[2] = sums[i].n[2];
+        }
+        return result;
+    };
+
+    // The running list is order[begin, count); the rays waiting at the nodes below lie under it.
+    std::uint32_t begin = 0;
     const MaterialRecord* const defaultMaterial = &materials.front();
-    RayRecord* work = rayList;
     while (stack && !stop) {
         State* const node = stack;
+        const std::uint32_t waiting = node->rays == RayWalk::kNoRays ? begin : std::uint32_t(node->rays);
+        node->rays = RayWalk::kNoRays;
         const Vec3 c = node->centre;
         const double r2 = node->radius2;
         const double weight = node->weight;
         const double power = (node->material ? node->material : defaultMaterial)->power;
         const bool sixth = std::fabs(power - 3) < 1e-5;
 
-        RayRecord* nearList = nullptr;
-        RayRecord* farList = node->rays;
-        node->rays = nullptr;
+        // Far rays collect at the front of `spare` and near rays at its back, both in list order.
+        const std::uint32_t size = count - begin;
+        std::uint32_t farCount = 0;
+        std::uint32_t nearStart = size;
         Vec3 sum;
         double sum2 = 0;
-        std::int32_t count = 0;
-        for (RayRecord* r = work; r;) {
-            RayRecord* const next = r->next;
-            const Vec3 offset = r->origin - c;
+        for (std::uint32_t k = count; k-- > begin;) {
+            const std::uint32_t i = order[k];
+            const NormalRay& p = points[i];
+            const Vec3 offset = p.point - c;
             const double d2 = offset.Length2();
             if (d2 < k2 * r2) {
-                Prepend(nearList, r);
-                sum += r->origin;
-                sum2 += r->origin.Length2();
-                ++count;
+                spare[--nearStart] = i;
+                sum += p.point;
+                sum2 += p.length2;
             } else {
                 if (d2 > 0) {
                     const double g =
                         sixth ? weight / (d2 * d2 * d2) : weight * std::exp(-power * std::log(d2));
-                    r->normal[0] += static_cast<float>(offset.x * g);
-                    r->normal[1] += static_cast<float>(offset.y * g);
-                    r->normal[2] += static_cast<float>(offset.z * g);
+                    float* const n = sums[i].n;
+                    n[0] += static_cast<float>(offset.x * g);
+                    n[1] += static_cast<float>(offset.y * g);
+                    n[2] += static_cast<float>(offset.z * g);
                 }
-                Prepend(farList, r);
+                spare[farCount++] = i;
             }
-            r = next;
         }
+        // Back as the far list in front of the node's waiting rays, then the near list on top.
+        std::copy(spare, spare + farCount, order + begin);
+        std::reverse_copy(spare + nearStart, spare + size, order + begin + farCount);
+        const std::uint32_t nearCount = size - nearStart;
+        const std::uint32_t nearBegin = begin + farCount;
 
-        if (!nearList) {
+        if (!nearCount) {
             AddProgress(weight);
-            work = farList;
+            begin = waiting;
             PopState();
             continue;
         }
@@ -295,7 +312,7 @@ bool Corvex::SmoothNormals() {
             while (stack != below && PopState()) {
             }
             AddProgress(weight);
-            work = Join(nearList, farList);
+            begin = waiting;
             continue;
         }
         if (stop) {
@@ -304,8 +321,8 @@ bool Corvex::SmoothNormals() {
 
         // Refine at once every new node that lies within reach of the whole cluster of near rays: it
         // would be refined anyway, and skipping the ray loop for it saves a pass over the cluster.
-        const Vec3 mean = sum * (1.0 / count);
-        const double spread = std::max(0.0, 4 * (sum2 / count - mean.Length2()));
+        const Vec3 mean = sum * (1.0 / nearCount);
+        const double spread = std::max(0.0, 4 * (sum2 / nearCount - mean.Length2()));
         State* side = nullptr;
         State* sideLast = nullptr;
         while (stack != below && !stop) {
@@ -320,7 +337,7 @@ bool Corvex::SmoothNormals() {
             }
             if (!ShareWeights()) {
                 PushBlock(stack, side, sideLast);
-                return false;
+                return finish(false);
             }
         }
         PushBlock(stack, side, sideLast);
@@ -328,16 +345,16 @@ bool Corvex::SmoothNormals() {
             break;
         }
         if (!side) {
-            work = Join(nearList, farList);
+            begin = waiting;
             continue;
         }
         for (State* n = stack; n != below; n = n->next) {
-            n->rays = nullptr;
+            n->rays = RayWalk::kNoRays;
         }
-        sideLast->rays = farList;
-        work = nearList;
+        sideLast->rays = static_cast<std::int32_t>(waiting);
+        begin = nearBegin;
     }
-    return !stop && !stack;
+    return finish(!stop && !stack);
 }
 
 bool Corvex::TraceShadows(std::size_t light) {
@@ -346,33 +363,50 @@ bool Corvex::TraceShadows(std::size_t light) {
         rayList = nullptr;
         return !stop;
     }
-    RayRecord* work = rayList;
+    const auto [source, order, spare, count] = walk.Gather(rayList);
+    ShadowRay* const rs = RayWalk::Grow(walk.shadow, count);
+    double* const cones = RayWalk::Grow(walk.cones, count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const RayRecord& r = *source[i];
+        rs[i].fromLight = r.origin - p;
+        rs[i].distance = r.hit;
+        // Width of the ray's cone at the hit point.
+        cones[i] = r.footprint * r.travelled * shadowCone;
+        order[i] = i;
+    }
+
+    // The running list is order[begin, end); the rays waiting at the nodes below lie under it.
+    std::uint32_t begin = 0;
+    std::uint32_t end = count;
     while (stack && !stop) {
         State* const node = stack;
+        const std::uint32_t waiting = node->rays == RayWalk::kNoRays ? begin : std::uint32_t(node->rays);
+        node->rays = RayWalk::kNoRays;
         const Vec3 c = node->centre;
         const double radius = std::sqrt(std::max(node->radius2, 0.0));
         const Vec3 delta = c - p;
         const double dd2 = delta.Length2();
         const double weight = node->weight;
 
-        RayRecord* inside = nullptr;
-        RayRecord* passList = node->rays;
-        node->rays = nullptr;
-        for (RayRecord* r = work; r;) {
-            RayRecord* const next = r->next;
-            const double d = r->hit;
-            const double t = (r->origin - p).Dot(delta) / d;
-            // Width of the ray's cone at the hit point, and where the shadow ray passes the node; the
-            // cone narrows to a point at the light.
-            const double o = r->footprint * r->travelled * shadowCone;
+        // Rays that pass the node stay at the front of the running list, those that need its
+        // children gather in `spare`, and blocked rays leave the walk.
+        std::uint32_t passEnd = begin;
+        std::uint32_t inside = 0;
+        for (std::uint32_t k = begin; k < end; ++k) {
+            const std::uint32_t i = order[k];
+            const ShadowRay& r = rs[i];
+            const double d = r.distance;
+            const double t = r.fromLight.Dot(delta) / d;
+            // Where the shadow ray passes the node, and the cone's width there: it narrows to a
+            // point at the light.
+            const double o = cones[i];
             const double w = o * t / d;
             if (radius * shadowRatio >= w) {
                 const double q = (w + radius) * (w + radius) + t * t - dd2;
                 if (q >= 0) {
                     const double sq = std::sqrt(q);
                     if (t - sq <= d && t + sq >= 0) {
-                        Prepend(inside, r);
-                        r = next;
+                        spare[inside++] = i;
                         continue;
                     }
                 }
@@ -381,18 +415,17 @@ bool Corvex::TraceShadows(std::size_t light) {
                 if (q >= 0) {
                     const double far = t + std::sqrt(q);
                     if (far + o <= d && far >= 0) {
-                        r = next; // blocked: the light does not reach this point
-                        continue;
+                        continue; // blocked: the light does not reach this point
                     }
                 }
             }
-            Prepend(passList, r);
-            r = next;
+            order[passEnd++] = i;
         }
 
         if (!inside) {
             AddProgress(weight);
-            work = passList;
+            begin = waiting;
+            end = passEnd;
             PopState();
             continue;
         }
@@ -402,7 +435,8 @@ bool Corvex::TraceShadows(std::size_t light) {
             while (stack != below && PopState()) {
             }
             AddProgress(weight);
-            work = passList;
+            begin = waiting;
+            end = passEnd;
             continue;
         }
         if (stop) {
@@ -434,9 +468,12 @@ bool Corvex::TraceShadows(std::size_t light) {
         }
         if (!side) {
             AddProgress(weight);
-            work = passList;
+            begin = waiting;
+            end = passEnd;
             continue;
         }
+        std::copy(spare, spare + inside, order + passEnd);
+        end = passEnd + inside;
 
         sortReference = p;
         State head;
@@ -448,21 +485,28 @@ bool Corvex::TraceShadows(std::size_t light) {
             total += std::max(n->radius2, 0.0);
         }
         State* deepest = stack;
-        std::int32_t count = 0;
+        std::int32_t children = 0;
         for (State* n = stack; n != below; n = n->next) {
-            ++count;
+            ++children;
         }
         for (State* n = stack; n != below; n = n->next) {
-            n->rays = nullptr;
-            n->weight = total > 0 ? weight * std::max(n->radius2, 0.0) / total : weight / count;
+            n->rays = RayWalk::kNoRays;
+            n->weight = total > 0 ? weight * std::max(n->radius2, 0.0) / total : weight / children;
             deepest = n;
         }
-        deepest->rays = passList;
-        work = inside;
+        deepest->rays = static_cast<std::int32_t>(waiting);
+        begin = passEnd;
     }
     if (stop) {
         return false;
     }
-    rayList = work;
+    // The rays left are those the light reaches.
+    RayRecord* lit = nullptr;
+    for (std::uint32_t k = end; k-- > begin;) {
+        RayRecord* const r = source[order[k]];
+        r->next = lit;
+        lit = r;
+    }
+    rayList = lit;
     return true;
 }
