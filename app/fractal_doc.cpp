@@ -10,11 +10,11 @@
 #include "platform/framework/win_app.h"
 
 #include <QFile>
-#include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <string>
 
 CFractalDoc* g_pActiveDoc = nullptr;
 std::atomic<bool> g_bStopWait{false};
@@ -28,15 +28,13 @@ void ReportFileError(const char* what, const QString& path, int error) {
                   MB_OK | MB_ICONERROR);
 }
 
-void UpdateCommandStates() {
-    if (CMDIFrameWnd* main = AfxGetMainWnd())
-        main->UpdateCommandUI();
-}
-
 } // namespace
 
-CFractalDoc::CFractalDoc() : context(std::make_unique<BuildContext>()) {
+CFractalDoc::CFractalDoc() : context(std::make_shared<BuildContext>()) {
     MapCommand(ID_BUILD_FRACTAL, &CFractalDoc::OnBuild);
+    MapCommand(IMAGE_READY, &CFractalDoc::ShowImageWindow);
+    MapCommandRange(ID_SIZE_FIRST, ID_SIZE_USE_WINDOW, &CFractalDoc::OnImageSize);
+    MapUpdateRange(ID_SIZE_FIRST, ID_SIZE_USE_WINDOW, &CFractalDoc::OnUpdateImageSize);
     MapCommand(ID_BUILD_STOP, &CFractalDoc::OnStopBuild);
     MapUpdate(ID_BUILD_FRACTAL, &CFractalDoc::OnUpdateBuild);
     MapUpdate(ID_BUILD_STOP, &CFractalDoc::OnUpdateStopBuild);
@@ -50,6 +48,9 @@ CFractalDoc::CFractalDoc() : context(std::make_unique<BuildContext>()) {
 CFractalDoc::~CFractalDoc() {
     if (g_pActiveDoc == this)
         g_pActiveDoc = nullptr;
+    // Closing has stopped the build; a worker still running here is left to end alone.
+    if (IsBuilding())
+        AbandonBuild();
     delete engine;
     engine = nullptr;
     context.reset();
@@ -98,15 +99,27 @@ bool CFractalDoc::OnOpenDocument(const QString& path) {
 }
 
 bool CFractalDoc::OnSaveDocument(const QString& path) {
-    StoreScriptText(GetScriptView());
+    // A running build reads the context's text in place: then the file takes the editor's text
+    // and the context's block stays as it is.
+    CFractalScriptView* view = GetScriptView();
+    const bool fromEditor = IsBuilding() && view;
+    if (!IsBuilding())
+        StoreScriptText(view);
     bool saved = false;
     int error = 0;
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!file) {
         error = errno ? errno : EIO;
+    } else if (IsBuilding() && !fromEditor) {
+        error = EBUSY;
     } else {
         errno = 0;
-        saved = context->SaveText(file);
+        if (fromEditor) {
+            const std::string text = ScriptEditorText(*view);
+            saved = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
+        } else {
+            saved = context->SaveText(file);
+        }
         if (!saved)
             error = errno ? errno : EIO;
         // A file that cannot be closed may not hold the text.
@@ -150,57 +163,4 @@ void CFractalDoc::OnUpdateBuild(CCmdUI* ui) {
 
 void CFractalDoc::OnUpdateStopBuild(CCmdUI* ui) {
     ui->Enable(IsBuilding());
-}
-
-void CFractalDoc::OnBuild() {
-    if (CMDIFrameWnd* main = AfxGetMainWnd())
-        mainFrameWnd = main->GetSafeHandle();
-    CFractalScriptView* view = GetScriptView();
-    scriptViewWnd = view ? view->GetSafeHandle() : 0;
-    if (IsBuilding())
-        return;
-    interrupted = false;
-    closing = false;
-    StoreScriptText(view);
-}
-
-void CFractalDoc::OnStopBuild() {
-    if (!engine)
-        return;
-    interrupted = true;
-    engine->stop = 1;
-}
-
-bool CFractalDoc::StopBuild(bool askCancel) {
-    while (worker.load()) {
-        closing = true;
-        g_bStopWait = true;
-        if (engine)
-            engine->stop = 1;
-        // The worker clears its marker as its last step; only the marker is
-        // watched, so the thread object may already be gone.
-        for (int wait = 0; wait < 30 && worker.load(); ++wait) {
-            QThread::msleep(100);
-            if (!worker.load())
-                UpdateCommandStates();
-        }
-        if (!worker.load())
-            break;
-        const int answer =
-            AfxMessageBox(QStringLiteral("Calculation process does not respond!\nTerminate it?"),
-                          askCancel ? MB_YESNOCANCEL : MB_YESNO);
-        if (answer == IDCANCEL) {
-            g_bStopWait = false;
-            std::cout.flush();
-            return false;
-        }
-        if (answer == IDYES) {
-            // The worker is left to end by itself; the document no longer waits for it.
-            worker = nullptr;
-            UpdateCommandStates();
-        }
-        std::cout.flush();
-    }
-    g_bStopWait = false;
-    return true;
 }

@@ -5,12 +5,18 @@
 #include "platform/scintilla/scintilla_doc.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QString>
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class BuildContext;
+class BuildJob;
+class Digraph;
+class QPainter;
+class QTimer;
 class CFractalBitmapView;
 class CFractalScriptView;
 class Corvex;
@@ -45,6 +51,44 @@ public:
     void OnBuild();
     void OnStopBuild();
     bool StopBuild(bool askCancel);
+    // The worker's body; 1 when an animation build ended before its run, else 0.
+    static unsigned BuildThreadProc(BuildJob& job);
+    // The run itself; tests put a stand-in here (a worker that ignores the stop flag, say).
+    using RunFunction = bool (*)(Digraph& engine);
+    static RunFunction s_runScript;
+
+    // Status texts: the text, stage Idle, and a refresh of the main frame's status
+    // (sent when sendNow, else posted). Interface thread; the worker goes through its job.
+    void SetStatus(const char* text, bool sendNow);
+    // The 250 ms status timer of the main frame, and a refresh now. Any thread; never waits.
+    void StartProgressTimer();
+    // What the main frame shows for the document: progress and status, or the title while minimised.
+    QString GetProgressText();
+    QString GetStatusText() const;
+    // IMAGE_READY: opens or updates the image window.
+    void ShowImageWindow();
+    // True while the messages of the build with this number are still wanted.
+    bool IsCurrentBuild(std::uint32_t serial) const { return serial == buildSerial; }
+
+    // Recording of animation builds: on the worker, before and after the run. A failed start
+    // ends the build before its run.
+    static bool StartVideo(BuildJob& job);
+    static void StopVideo(BuildJob& job);
+
+    // The image window's side of the document: the display copy, drawing and the selection.
+    void UpdateImageBuffer();
+    void ClearImageBuffer();
+    bool DrawImage(QPainter& painter);
+    void DrawSelection(QPainter* painter);
+    void ShowSelection(bool show);
+    void OnSelectionStart(QPoint point, int button);
+    void OnSelectionDrag(QPoint point, int flags);
+    void OnSelectionEnd();
+    QString GetPointInfo(int x, int y) const;
+
+    // Image Size: fixed sizes, the custom size dialog, or the image window's size.
+    void OnImageSize(UINT id);
+    void OnUpdateImageSize(CCmdUI* ui);
 
     // Samples: Previous (32802), Next (32803) and the Samples menu items
     // (34000 + catalog entry). Also called with a new document by the
@@ -62,7 +106,8 @@ public:
     std::atomic<QThread*> worker{nullptr};
     // Engine of the last build, owned.
     Corvex* engine = nullptr;
-    std::unique_ptr<BuildContext> context;
+    // Shared with the running build's worker, which keeps it alive when the document lets go.
+    std::shared_ptr<BuildContext> context;
     // The image view, not owned; null while the document has none.
     CFractalBitmapView* bitmapView = nullptr;
     // Exists only during an animation build, owned.
@@ -74,7 +119,9 @@ public:
     bool imageShown = false;
     // The requested size comes from the size commands, not from the image window.
     bool fixedSize = false;
+    // Written by the worker (through SetStatus) and read by the interface: guarded by statusLock.
     QString statusText;
+    mutable std::mutex statusLock;
     // Handles of the main frame and of the script view, taken at every Build;
     // the worker posts to them.
     HWND mainFrameWnd = 0;
@@ -89,7 +136,25 @@ public:
     bool fromSample = false;
     // The document is closing, or the interface waits for its worker.
     std::atomic<bool> closing{false};
+    // Counts the builds started; a build given up also moves it on.
+    std::uint32_t buildSerial = 0;
+
+private:
+    void StartWorker();
+    // Lets the running worker go on alone; the document takes fresh state at once.
+    void AbandonBuild();
+    // Keeps a Stop alive until the run has seen it (the run clears the stop flag when it begins).
+    void RepeatStopRequest();
+
+    std::shared_ptr<BuildJob> m_job;
+    std::unique_ptr<QTimer> m_stopRepeat;
 };
+
+// The build's TextChangedCallback: the engine rewrote the script (user data: the build's job).
+void OnScriptTextChanged(void* job);
+// The renderer's memory budget from the physical memory: the larger of the available and a
+// quarter of the total, at least 102400 bytes.
+std::int64_t BuildMemoryBudget(std::uint64_t totalPhys, std::uint64_t availPhys);
 
 // The document whose view was activated last; the status bar shows its progress.
 extern CFractalDoc* g_pActiveDoc;

@@ -120,12 +120,19 @@ void CFractalScriptView::EnableScriptFolding() {
 
 void CFractalScriptView::OnActivateView(bool activate, CView* activateView, CView* deactivateView) {
     if (activate)
-        if (auto* doc = dynamic_cast<CFractalDoc*>(GetDocument()))
+        if (auto* doc = dynamic_cast<CFractalDoc*>(GetDocument())) {
             g_pActiveDoc = doc;
+            if (doc->IsBuilding())
+                doc->StartProgressTimer();
+        }
     CScintillaView::OnActivateView(activate, activateView, deactivateView);
 }
 
-LRESULT CFractalScriptView::OnReloadText(WPARAM, LPARAM) {
+LRESULT CFractalScriptView::OnReloadText(WPARAM serial, LPARAM) {
+    // A build that the document gave up may still report its rewrite; the text is no longer its.
+    auto* doc = dynamic_cast<CFractalDoc*>(GetDocument());
+    if (!doc || (serial != 0 && !doc->IsCurrentBuild(std::uint32_t(serial))))
+        return 1;
     LoadScriptText(this);
     return 1;
 }
@@ -216,20 +223,25 @@ void ConvertCrLfToLf(std::string& text) {
     text.resize(out);
 }
 
+std::string ScriptEditorText(CFractalScriptView& view) {
+    CScintillaCtrl& edit = view.GetCtrl();
+    const int length = edit.GetLength();
+    std::string text(std::size_t(length) + 1, '\0');
+    edit.GetText(length + 1, text.data());
+    text.resize(std::char_traits<char>::length(text.c_str()));
+    ConvertCrLfToLf(text);
+    return text;
+}
+
 void StoreScriptText(CFractalScriptView* view) {
     if (!view)
         return;
     auto* doc = dynamic_cast<CFractalDoc*>(view->GetDocument());
     if (!doc)
         return;
-    CScintillaCtrl& edit = view->GetCtrl();
-    const int length = edit.GetLength();
+    const std::string text = ScriptEditorText(*view);
     RefStringBuffer& target = doc->GetScriptText();
-    target.Reserve(std::uint64_t(length) + 1);
-    std::string text(std::size_t(length) + 1, '\0');
-    edit.GetText(length + 1, text.data());
-    text.resize(std::char_traits<char>::length(text.c_str()));
-    ConvertCrLfToLf(text);
+    target.Reserve(std::uint64_t(text.size()) + 1);
     target.AssignText(text.c_str());
 }
 

@@ -27,7 +27,8 @@ public:
     void OnInitialUpdate() override;
     // Makes the document the active one (the status bar and the log's jumps follow it).
     void OnActivateView(bool activate, CView* activateView, CView* deactivateView) override;
-    // WM_SCRIPT_RELOAD: the engine rewrote the script; reload the editor. Returns 1.
+    // WM_SCRIPT_RELOAD (wParam: the build's number, 0 for none): the engine rewrote the script; reload the
+    // editor unless the document no longer waits for that build. Returns 1.
     LRESULT OnReloadText(WPARAM wParam, LPARAM lParam);
 
     void SetStyle(int style, Color fore, Color back = 0xFFFFFF);
@@ -63,7 +64,10 @@ private:
 // Replaces every CR LF by LF; a lone CR stays.
 void ConvertCrLfToLf(std::string& text);
 
+// The editor's text with LF line ends.
+std::string ScriptEditorText(CFractalScriptView& view);
 // The editor's text, with LF line ends, into the document's build context (nothing for null).
+// Never while the document builds: the worker reads that text in place.
 void StoreScriptText(CFractalScriptView* view);
 // The build context's text into the editor, with no undo history (nothing for null).
 void LoadScriptText(CFractalScriptView* view);

@@ -39,6 +39,8 @@ CMainFrame::CMainFrame() : m_pLogBar(new CLogBar) {
         ui->SetCheck(g_bAutoBuild);
     });
     MapCommand(ID_WINDOW_NEXT, &CMainFrame::OnWindowNext);
+    MapMessage(WM_STATUS_REFRESH,
+               [this](WPARAM wParam, LPARAM lParam) { return OnRefreshStatus(wParam, lParam); });
 }
 
 CMainFrame::~CMainFrame() {
@@ -100,6 +102,29 @@ void CMainFrame::OnClose() {
         doc->SetModifiedFlag(false);
     SetMessageText(QStringLiteral("Closing..."));
     DestroyWindow();
+}
+
+LRESULT CMainFrame::OnRefreshStatus(WPARAM, LPARAM) {
+    if (!g_pActiveDoc) {
+        SetMessageText(QStringLiteral("Ready"));
+        return 1;
+    }
+    const QString text = g_pActiveDoc->GetProgressText();
+    if (IsIconic()) {
+        if (windowTitle() != text)
+            setWindowTitle(text);
+    } else {
+        SetMessageText(text);
+        // The framework's title (program and document) comes back once the window is restored.
+        OnUpdateFrameTitle();
+    }
+    return 1;
+}
+
+void CMainFrame::OnTimer(UINT id) {
+    OnRefreshStatus(0, 0);
+    if (!g_pActiveDoc || !g_pActiveDoc->IsBuilding())
+        KillTimer(id);
 }
 
 void CMainFrame::ScrollLogToEnd() {

@@ -30,6 +30,11 @@ public:
     void OnInitMenuPopup(CMenu popup, int index, bool sysMenu) override;
     void RebuildSamplesMenu(CMenu popup);
     void ScrollLogToEnd();
+    // WM_STATUS_REFRESH: the active document's progress in the status bar, or in the title while
+    // the window is minimised. Returns 1.
+    LRESULT OnRefreshStatus(WPARAM wParam, LPARAM lParam);
+    // STATUS_TIMER: refreshes the status, and ends itself once the active document stops building.
+    void OnTimer(UINT id) override;
 
     void SaveWindowPlacement();
     void RestoreWindowPlacement();

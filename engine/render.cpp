@@ -98,13 +98,14 @@ bool Corvex::Render() {
     const std::uint32_t h = static_cast<std::uint32_t>(std::max(ctx.requestedHeight, 0));
     sampleWidth = a * w;
     sampleHeight = a * h;
-    ctx.depthValid = false;
     ctx.stage = BuildStage::Analysing;
 
+    // The camera's zoom reads the last image's depths, so they stay valid until it is set up.
     Prepare();
     if (!stop) {
         SetupCamera();
     }
+    ctx.depthValid = false;
     if (stop) {
         return false;
     }

@@ -6,8 +6,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenuBar>
+#include <QThread>
 
 namespace {
 
@@ -67,7 +69,8 @@ bool AppTest::StartApp(const QStringList& arguments) {
     const bool started = app->InitInstance();
     frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
     ProcessEvents();
-    return started;
+    // The first sample is built at start-up: tests begin once that build is over.
+    return WaitForBuilds() && started;
 }
 
 void AppTest::StopApp() {
@@ -128,6 +131,26 @@ CMenu AppTest::OpenPopup(const QString& title) const {
     }
     ADD_FAILURE() << "no popup " << title.toStdString();
     return CMenu();
+}
+
+bool AppTest::WaitForBuilds(int timeoutMs) const {
+    QElapsedTimer clock;
+    clock.start();
+    const auto building = [this] {
+        if (app)
+            for (CDocument* d : app->GetFirstDocTemplate()->GetDocuments())
+                if (auto* doc = dynamic_cast<CFractalDoc*>(d); doc && doc->IsBuilding())
+                    return true;
+        return false;
+    };
+    while (building()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    ProcessEvents();
+    return true;
 }
 
 void AppTest::ProcessEvents() {

@@ -45,6 +45,9 @@ protected:
     // Opens the menu bar's popup with this title as the user would, and returns it.
     CMenu OpenPopup(const QString& title) const;
     static void ProcessEvents();
+    // Processes events until no document builds and the build's posted messages have arrived;
+    // false when a build still runs after the timeout.
+    bool WaitForBuilds(int timeoutMs = 20000) const;
 
     QTemporaryDir dir;
     std::unique_ptr<CFractalApp> app;

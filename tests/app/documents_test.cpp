@@ -162,21 +162,3 @@ TEST_F(DocumentsTest, CancelledProgramCloseKeepsEveryDocumentModified) {
     EXPECT_EQ(dialogs.MessageBoxes().size(), 4u);
     EXPECT_EQ(app->m_pMainWnd, nullptr);
 }
-
-TEST_F(DocumentsTest, CloseWaitsForAWorkerThenAsksAndCancelKeepsTheProgram) {
-    CFractalDoc* doc = ActiveDoc();
-    doc->worker = reinterpret_cast<QThread*>(1); // a worker that never ends
-    dialogs.AnswerMessageBox(IDCANCEL);
-    frame->OnClose();
-    ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
-    EXPECT_EQ(dialogs.MessageBoxes()[0].text, "Calculation process does not respond!\nTerminate it?");
-    EXPECT_EQ(dialogs.MessageBoxes()[0].type, UINT(MB_YESNOCANCEL));
-    EXPECT_NE(app->m_pMainWnd, nullptr);
-    EXPECT_TRUE(doc->closing);
-    EXPECT_FALSE(g_bStopWait);
-
-    dialogs.AnswerMessageBox(IDYES);
-    frame->OnClose();
-    ProcessEvents();
-    EXPECT_EQ(app->m_pMainWnd, nullptr) << "Yes leaves the worker and closes";
-}

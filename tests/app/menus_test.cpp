@@ -118,8 +118,10 @@ TEST_F(MenusTest, AcceleratorsReachTheirCommands) {
     EXPECT_EQ(first->GetTitle(), "First");
 
     frame->TranslateAccelerator(Qt::CTRL | Qt::Key_PageDown);
+    ASSERT_TRUE(WaitForBuilds()) << "Previous and Next build the sample";
     EXPECT_EQ(ActiveDoc()->GetTitle(), "Second") << "Ctrl+PgDn loads the next sample";
     frame->TranslateAccelerator(Qt::CTRL | Qt::Key_PageUp);
+    ASSERT_TRUE(WaitForBuilds());
     EXPECT_EQ(ActiveDoc()->GetTitle(), "First") << "Ctrl+PgUp loads the previous sample";
 
     frame->TranslateAccelerator(Qt::CTRL | Qt::Key_N);
@@ -166,8 +168,10 @@ TEST_F(MenusTest, UpdateHandlersEnableAndCheck) {
     EXPECT_FALSE(StateOf(frame, ID_BUILD_NEXT_SAMPLE).m_bEnabled);
     doc->worker = nullptr;
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         frame->OnCommand(ID_BUILD_NEXT_SAMPLE);
+        ASSERT_TRUE(WaitForBuilds());
+    }
     EXPECT_EQ(ActiveDoc()->GetTitle(), "Fourth");
     EXPECT_FALSE(StateOf(frame, ID_BUILD_NEXT_SAMPLE).m_bEnabled) << "no sample after the last";
     EXPECT_TRUE(StateOf(frame, ID_BUILD_PREV_SAMPLE).m_bEnabled);

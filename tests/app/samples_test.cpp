@@ -177,6 +177,7 @@ TEST_F(SampleCommandsTest, StartUpLoadsTheFirstSampleAndPreviousNextWalkTheSampl
     const char* walk[] = {"Second", "First", "Third", "Fourth", "Fourth"};
     for (const char* title : walk) {
         frame->OnCommand(ID_BUILD_NEXT_SAMPLE);
+        ASSERT_TRUE(WaitForBuilds()) << "Previous and Next build the sample";
         EXPECT_EQ(ActiveDoc()->GetTitle(), title);
     }
     EXPECT_EQ(Script(ActiveDoc()), "echo \"fourth\";\n");
@@ -188,7 +189,9 @@ TEST_F(SampleCommandsTest, StartUpLoadsTheFirstSampleAndPreviousNextWalkTheSampl
 TEST_F(SampleCommandsTest, MenuChoiceThenNextAndModifiedDocumentsAreKept) {
     frame->OnCommand(ID_SAMPLES_FIRSTSAMPLE + 4); // "First" in "Sub", the third sample
     EXPECT_EQ(Script(ActiveDoc()), "echo \"first in sub\";\n");
+    ASSERT_TRUE(WaitForBuilds());
     frame->OnCommand(ID_BUILD_NEXT_SAMPLE);
+    ASSERT_TRUE(WaitForBuilds());
     EXPECT_EQ(ActiveDoc()->GetTitle(), "Third");
 
     ActiveDoc()->SetModifiedFlag();

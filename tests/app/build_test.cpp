@@ -1,0 +1,294 @@
+#include "tests/app/build_support.h"
+
+#include "app/fractal_bitmap_view.h"
+#include "app/fractal_script_view.h"
+#include "app/log_bar.h"
+#include "app/resource.h"
+#include "engine/build_context.h"
+#include "engine/corvex.h"
+
+#include <QPoint>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr const char* kSierpinski =
+    "set T = scale(0.5) translate(1, 1, 1) T + scale(0.5) translate(1, -1, -1) T\n"
+    "      + scale(0.5) translate(-1, 1, -1) T + scale(0.5) translate(-1, -1, 1) T;\n"
+    "build T;\n"
+    "camera position(3, 2, -5) vertical(0, 1, 0) fov(40);\n";
+
+TEST_F(BuildTest, Build_RunsOnTheWorkerShowsTheStagesAndOpensTheImageWindow) {
+    StartFakeBuild();
+    EXPECT_FALSE(Update(doc, ID_BUILD_FRACTAL).m_bEnabled);
+    EXPECT_TRUE(Update(doc, ID_BUILD_STOP).m_bEnabled);
+    EXPECT_TRUE(frame->HasTimer(STATUS_TIMER) || WaitFor([this] { return frame->HasTimer(STATUS_TIMER); }));
+    EXPECT_EQ(doc->GetProgressText(), "Parsing...");
+    struct Stage {
+        BuildStage stage;
+        double progress;
+        const char* text;
+    };
+    for (const Stage& s : {Stage{BuildStage::Analysing, -1, "Analysing..."},
+                           Stage{BuildStage::Building, 3.14159, "[3.14%] Building..."},
+                           Stage{BuildStage::Building, 100, "[100.00%] Building..."}}) {
+        doc->context->stage = s.stage;
+        doc->context->progress = s.progress;
+        EXPECT_EQ(doc->GetProgressText(), s.text);
+        frame->OnTimer(STATUS_TIMER);
+        EXPECT_EQ(frame->GetMessageText(), s.text);
+    }
+    FakeRun::released = true;
+    ASSERT_TRUE(WaitForBuilds());
+    EXPECT_EQ(doc->GetStatusText(), "Ready");
+    frame->OnTimer(STATUS_TIMER);
+    EXPECT_FALSE(frame->HasTimer(STATUS_TIMER)) << "the timer ends with the build";
+    ASSERT_NE(doc->bitmapView, nullptr);
+    EXPECT_EQ(doc->displayBitmap.size(), QSize(8, 8));
+    EXPECT_TRUE(doc->context->imageComplete);
+    EXPECT_TRUE(Log().contains(QStringLiteral("building: ") + doc->GetTitle()));
+    EXPECT_TRUE(Log().contains(QStringLiteral("finished: ")));
+}
+
+TEST_F(BuildTest, Build_OfARealScriptRendersAtTheDefaultSizeAndRewritesTheAutomaticCamera) {
+    SetScript(kSierpinski);
+    Build();
+    EXPECT_EQ(doc->GetStatusText(), "Ready");
+    ASSERT_NE(doc->bitmapView, nullptr);
+    EXPECT_EQ(doc->displayBitmap.size(), QSize(320, 240));
+    EXPECT_EQ(doc->bitmapView->GetClientRect().size(), QSize(320, 240)) << "the window fits the image";
+    // The script gives no direction: the engine chose one and the editor shows it, with nothing to undo.
+    EXPECT_NE(EditorText().find("direction("), std::string::npos) << EditorText();
+    EXPECT_FALSE(doc->GetScriptView()->GetCtrl().CanUndo());
+    EXPECT_TRUE(doc->context->selectionAllowed);
+
+    // The point under the mouse, in scene coordinates, goes to the status bar.
+    frame->SetMessageText(QString());
+    doc->bitmapView->OnMouseMove(0, QPoint(160, 120));
+    EXPECT_TRUE(frame->GetMessageText().startsWith(QLatin1Char('(')))
+        << frame->GetMessageText().toStdString();
+}
+
+TEST_F(BuildTest, Zoom_RebuildsWithTheSameSeedAndRewritesTheCameraPosition) {
+    SetScript(kSierpinski);
+    Build();
+    ASSERT_NE(doc->bitmapView, nullptr);
+    const MulCongruential40 seed = doc->context->lastSeed;
+    const std::string before = EditorText();
+
+    CFractalBitmapView* view = doc->bitmapView;
+    view->OnLButtonDown(MK_LBUTTON, QPoint(150, 110));
+    view->OnMouseMove(MK_LBUTTON, QPoint(180, 110));
+    view->OnLButtonUp(0, QPoint(180, 110));
+    ASSERT_TRUE(doc->context->selectionVisible);
+    EXPECT_EQ(doc->context->selectionHalfWidth, 30);
+
+    Build();
+    EXPECT_EQ(doc->GetStatusText(), "Ready") << Log().toStdString();
+    EXPECT_FALSE(doc->context->selectionVisible);
+    EXPECT_EQ(std::memcmp(&doc->context->lastSeed, &seed, sizeof seed), 0) << "a zoom draws the same picture";
+    EXPECT_NE(EditorText(), before) << "the camera moved towards the selection";
+
+    Build();
+    EXPECT_NE(std::memcmp(&doc->context->lastSeed, &seed, sizeof seed), 0)
+        << "a plain rebuild steps the seed";
+}
+
+TEST_F(BuildTest, SeedRule_ReusesTheLastSeedOnlyWhenBothDimensionsChange) {
+    struct Case {
+        std::int32_t width;
+        std::int32_t height;
+        bool reused;
+    };
+    for (const Case& c :
+         {Case{640, 480, true}, Case{640, 240, false}, Case{320, 480, false}, Case{320, 240, false}}) {
+        BuildContext& context = *doc->context;
+        context.imageComplete = true;
+        context.width = 320;
+        context.height = 240;
+        context.lastSeed = {1, 2, 3};
+        context.rndSeed = {4, 5, 6};
+        doc->fixedSize = true;
+        context.SetRequestedSize(c.width, c.height);
+        FakeRun::Reset();
+        StartFakeBuild();
+        FakeRun::released = true;
+        ASSERT_TRUE(WaitForBuilds());
+        const MulCongruential40 expected = c.reused ? MulCongruential40{1, 2, 3} : MulCongruential40{4, 5, 6};
+        EXPECT_EQ(std::memcmp(&FakeRun::seedAtStart, &expected, sizeof expected), 0)
+            << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(BuildTest, Stop_EndsALongBuildAsCanceledAndLogsTheInterruption) {
+    SetScript(kSierpinski);
+    doc->fixedSize = true;
+    doc->context->SetRequestedSize(4096, 4096);
+    frame->OnCommand(ID_BUILD_FRACTAL);
+    ASSERT_TRUE(doc->IsBuilding());
+    ASSERT_TRUE(WaitFor([this] { return doc->context->stage.load() != BuildStage::Parsing; }));
+    frame->OnCommand(ID_BUILD_STOP);
+    EXPECT_TRUE(doc->interrupted);
+    ASSERT_TRUE(WaitForBuilds(10000));
+    EXPECT_EQ(doc->GetStatusText(), "Canceled!");
+    EXPECT_TRUE(Log().contains(QStringLiteral("\ninterrupted: "))) << Log().toStdString();
+    EXPECT_EQ(doc->bitmapView, nullptr) << "a stopped build shows no image";
+}
+
+TEST_F(BuildTest, Stop_GivenBeforeTheRunClearsTheFlagIsKeptUntilTheRunEnds) {
+    FakeRun::clearFirstStop = true;
+    StartFakeBuild();
+    frame->OnCommand(ID_BUILD_STOP);
+    ASSERT_TRUE(WaitForBuilds(5000)) << "the stop was lost";
+    EXPECT_TRUE(FakeRun::stopCleared);
+    EXPECT_EQ(doc->GetStatusText(), "Canceled!");
+}
+
+TEST_F(BuildTest, ScriptError_EndsWithErrorAndTheMessageInTheLog) {
+    SetScript("set A = ;\n");
+    Build();
+    EXPECT_EQ(doc->GetStatusText(), "Error");
+    EXPECT_TRUE(Log().contains(QStringLiteral("error: line 1:"))) << Log().toStdString();
+    EXPECT_EQ(doc->bitmapView, nullptr);
+}
+
+TEST_F(BuildTest, Watchdog_AsksAboutAWorkerThatIgnoresTheStopAndFollowsTheAnswer) {
+    FakeRun::ignoreStop = true;
+    StartFakeBuild();
+    const std::shared_ptr<BuildContext> oldContext = doc->context;
+
+    dialogs.AnswerMessageBox(IDNO);
+    dialogs.AnswerMessageBox(IDCANCEL);
+    EXPECT_FALSE(doc->StopBuild(true));
+    EXPECT_TRUE(doc->IsBuilding()) << "Cancel keeps the build";
+    EXPECT_FALSE(g_bStopWait);
+    auto boxes = dialogs.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u) << "No waits again and asks again";
+    EXPECT_EQ(boxes[0].text, "Calculation process does not respond!\nTerminate it?");
+    EXPECT_EQ(boxes[0].type & MB_TYPEMASK, MB_YESNOCANCEL);
+
+    dialogs.AnswerMessageBox(IDYES);
+    EXPECT_TRUE(doc->StopBuild(false));
+    boxes = dialogs.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[2].type & MB_TYPEMASK, MB_YESNO);
+    // Yes leaves the worker to itself: the document is idle at once, with fresh state.
+    EXPECT_FALSE(doc->IsBuilding());
+    EXPECT_EQ(doc->engine, nullptr);
+    EXPECT_NE(doc->context, oldContext);
+    EXPECT_TRUE(Update(doc, ID_BUILD_FRACTAL).m_bEnabled);
+
+    // The abandoned worker ends later; its results do not reach the document.
+    const QString status = doc->GetStatusText();
+    FakeRun::released = true;
+    ASSERT_TRUE(WaitFor([&] { return oldContext.use_count() == 1; }));
+    ProcessEvents();
+    EXPECT_EQ(doc->GetStatusText(), status);
+    EXPECT_EQ(doc->bitmapView, nullptr);
+    EXPECT_FALSE(doc->context->imageReady);
+
+    // The next build starts afresh.
+    FakeRun::Reset();
+    StartFakeBuild();
+    FakeRun::released = true;
+    ASSERT_TRUE(WaitForBuilds());
+    EXPECT_EQ(doc->GetStatusText(), "Ready");
+    EXPECT_NE(doc->bitmapView, nullptr);
+}
+
+// Saving stores the editor's text; the worker reads the build's text where it lay all along.
+TEST_F(BuildTest, SaveAndCloseWhileBuilding_LeaveTheTextTheWorkerReadsInPlace) {
+    SetScript("build T;\n");
+    FakeRun::readText = true;
+    FakeRun::ignoreStop = true;
+    StartFakeBuild();
+    const char* block = doc->GetScriptText().Text();
+
+    // Far longer than the block the build reads, so that storing it there would move the block.
+    const std::string longer = "// " + std::string(20000, 'x') + "\nbuild T;\n";
+    SetScript(longer.c_str());
+    const QString path = dir.filePath(QStringLiteral("saved.qvrb"));
+    dialogs.AnswerFileDialog(path);
+    frame->OnCommand(ID_FILE_SAVE);
+    EXPECT_EQ(ReadFile(path).toStdString(), longer);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->GetScriptText().Text(), block);
+    EXPECT_STREQ(block, "build T;\n");
+    EXPECT_TRUE(doc->IsBuilding());
+
+    // Closing while the worker ignores the stop: Yes gives the worker up, the document goes.
+    std::weak_ptr<BuildContext> context = doc->context;
+    dialogs.AnswerMessageBox(IDYES);
+    doc->OnCloseDocument();
+    ProcessEvents();
+    EXPECT_TRUE(Documents().empty());
+    EXPECT_FALSE(context.expired()) << "the worker keeps its text";
+    const std::size_t read = FakeRun::textLength;
+    EXPECT_EQ(read, std::strlen("build T;\n"));
+    FakeRun::released = true;
+    ASSERT_TRUE(WaitFor([&] { return context.expired(); }));
+}
+
+TEST_F(BuildTest, CloseMainWindow_StopsEveryBuildAndCancelKeepsTheProgramOpen) {
+    FakeRun::ignoreStop = true;
+    StartFakeBuild();
+    doc->SetModifiedFlag(false);
+    dialogs.AnswerMessageBox(IDCANCEL);
+    frame->OnClose();
+    ProcessEvents();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible() || !frame->isHidden());
+    EXPECT_TRUE(doc->IsBuilding());
+    EXPECT_TRUE(doc->closing);
+    EXPECT_TRUE(doc->interrupted) << "each build was asked to stop before the question";
+    ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].type & MB_TYPEMASK, MB_YESNOCANCEL);
+
+    dialogs.AnswerMessageBox(IDYES);
+    frame->OnClose();
+    ProcessEvents();
+    EXPECT_EQ(app->m_pMainWnd, nullptr) << "Yes leaves the worker and the program closes";
+    frame = nullptr;
+}
+
+TEST_F(BuildTest, StatusRefresh_ShowsProgressInTheTitleWhileMinimised) {
+    StartFakeBuild();
+    doc->context->stage = BuildStage::Building;
+    doc->context->progress = 42;
+    frame->showMinimized();
+    ASSERT_TRUE(WaitFor([this] { return frame->IsIconic(); }, 2000));
+    frame->OnRefreshStatus(0, 0);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("[42.00%] ") + doc->GetTitle());
+    frame->showNormal();
+    ASSERT_TRUE(WaitFor([this] { return !frame->IsIconic(); }, 2000));
+    frame->OnRefreshStatus(0, 0);
+    EXPECT_EQ(frame->GetMessageText(), "[42.00%] Building...");
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Quorvane - ") + doc->GetTitle());
+
+    g_pActiveDoc = nullptr;
+    frame->OnRefreshStatus(0, 0);
+    EXPECT_EQ(frame->GetMessageText(), "Ready");
+}
+
+TEST_F(BuildTest, MemoryBudget_TakesTheLargerOfAvailableAndAQuarterOfTotal) {
+    constexpr std::uint64_t kMiB = 1024 * 1024;
+    EXPECT_EQ(BuildMemoryBudget(16384 * kMiB, 3072 * kMiB), std::int64_t(4096 * kMiB));
+    EXPECT_EQ(BuildMemoryBudget(1024 * kMiB, 800 * kMiB), std::int64_t(800 * kMiB));
+    EXPECT_EQ(BuildMemoryBudget(4096, 1000), 102400);
+}
+
+TEST_F(BuildTest, AutoBuild_BuildsAChosenSampleOnlyWhenOn) {
+    g_bAutoBuild = false;
+    doc->OnSample(ID_SAMPLES_FIRSTSAMPLE + 1);
+    ProcessEvents();
+    EXPECT_FALSE(doc->IsBuilding());
+    EXPECT_FALSE(Log().contains(QStringLiteral("building: ")));
+
+    g_bAutoBuild = true;
+    doc->OnSample(ID_SAMPLES_FIRSTSAMPLE);
+    ASSERT_TRUE(WaitForBuilds());
+    EXPECT_TRUE(Log().contains(QStringLiteral("building: First"))) << Log().toStdString();
+}
+
+} // namespace

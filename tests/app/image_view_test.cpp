@@ -1,0 +1,112 @@
+#include "tests/app/build_support.h"
+
+#include "app/fractal_bitmap_view.h"
+#include "app/resource.h"
+#include "app/size_dialog.h"
+#include "engine/build_context.h"
+#include "platform/framework/mdi_child_wnd.h"
+#include "platform/framework/print_info.h"
+
+#include <QPrinter>
+#include <cstdlib>
+
+// The image window (it takes the document's print support, which the script editor's would hide
+// in the same file) and the Image Size commands.
+using ImageViewTest = BuildTest;
+
+namespace {
+
+TEST_F(ImageViewTest, ImageSize_FixedSizesCheckTheItemAndFitTheImageWindow) {
+    StartFakeBuild();
+    FakeRun::released = true;
+    ASSERT_TRUE(WaitForBuilds());
+    CFractalBitmapView* view = doc->bitmapView;
+    ASSERT_NE(view, nullptr);
+    view->GetParentChildFrame()->ActivateFrame();
+    ProcessEvents();
+
+    frame->OnCommand(32757);
+    EXPECT_EQ(doc->context->requestedWidth, 1920);
+    EXPECT_EQ(doc->context->requestedHeight, 1080);
+    EXPECT_TRUE(doc->fixedSize);
+    EXPECT_EQ(Update(view, 32757).m_nCheck, 1);
+    EXPECT_EQ(Update(view, ID_SIZE_USE_WINDOW).m_nCheck, 0);
+    int width = 0;
+    int height = 0;
+    view->GetClientSize(width, height);
+    EXPECT_EQ(QSize(width, height), QSize(1920, 1080));
+
+    frame->OnCommand(ID_SIZE_USE_WINDOW);
+    EXPECT_EQ(Update(view, ID_SIZE_USE_WINDOW).m_nCheck, 1);
+    EXPECT_EQ(doc->context->requestedWidth, 1920) << "the window's size counts at the next build";
+    EXPECT_FALSE(doc->fixedSize);
+}
+
+TEST_F(ImageViewTest, CustomSize_RefusesBadNumbersWithTheirMessagesAndCancelChangesNothing) {
+    struct Case {
+        const char* width;
+        const char* height;
+        const char* message; // null: accepted
+    };
+    const Case cases[] = {
+        {"0", "10", "Enter an integer between 1 and 32768."},
+        {"10", "32769", "Enter an integer between 1 and 32768."},
+        {"abc", "10", "Enter a positive integer."},
+        {"-5", "10", "Enter a positive integer."},
+        {"32768", "32768", nullptr},
+        {"640", "480", nullptr},
+    };
+    for (const Case& c : cases) {
+        dialogs.Clear();
+        doc->context->SetRequestedSize(320, 240);
+        QString shownWidth;
+        dialogs.AnswerDialog([&](CDialog& d) {
+            shownWidth = d.GetDlgItemText(IDC_EDIT1);
+            d.SetDlgItemText(IDC_EDIT1, QString::fromLatin1(c.width));
+            d.SetDlgItemText(IDC_EDIT2, QString::fromLatin1(c.height));
+            return IDOK;
+        });
+        if (c.message)
+            dialogs.AnswerMessageBox(IDOK);
+        doc->OnImageSize(ID_SIZE_CUSTOM);
+        EXPECT_EQ(shownWidth, "320") << "the dialog opens with the current size";
+        if (c.message) {
+            ASSERT_EQ(dialogs.MessageBoxes().size(), 1u) << c.width;
+            EXPECT_EQ(dialogs.MessageBoxes()[0].text, c.message);
+            EXPECT_EQ(doc->context->requestedWidth, 320);
+        } else {
+            EXPECT_EQ(doc->context->requestedWidth, atoi(c.width));
+            EXPECT_EQ(doc->context->requestedHeight, atoi(c.height));
+            EXPECT_EQ(doc->sizeCommand, std::int32_t(ID_SIZE_CUSTOM));
+        }
+    }
+    doc->OnImageSize(32750);
+    dialogs.AnswerDialog([](CDialog&) { return IDCANCEL; });
+    doc->OnImageSize(ID_SIZE_CUSTOM);
+    EXPECT_EQ(doc->sizeCommand, 32750);
+    EXPECT_EQ(doc->context->requestedWidth, 100);
+}
+
+TEST_F(ImageViewTest, Print_WritesTheImageToAPdfFile) {
+    StartFakeBuild();
+    FakeRun::released = true;
+    ASSERT_TRUE(WaitForBuilds());
+    ASSERT_NE(doc->bitmapView, nullptr);
+    for (bool preview : {false, true}) {
+        const QString path =
+            dir.filePath(preview ? QStringLiteral("preview.pdf") : QStringLiteral("print.pdf"));
+        AfxSetPrintDialogHandler([&](QPrinter& printer, bool) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            return true;
+        });
+        if (preview)
+            doc->bitmapView->OnFilePrintPreview();
+        else
+            doc->bitmapView->OnFilePrint();
+        EXPECT_TRUE(ReadFile(path).startsWith("%PDF")) << path.toStdString();
+    }
+    AfxSetPrintDialogHandler({});
+}
+
+} // namespace
