@@ -4,9 +4,9 @@
 #include "app/fractal_script_view.h"
 #include "app/log_bar.h"
 #include "app/resource.h"
-#include "engine/affine.h"
 #include "engine/build_context.h"
 #include "engine/corvex.h"
+#include "engine/digraph.h"
 #include "platform/framework/doc_template.h"
 #include "platform/framework/mdi_child_wnd.h"
 #include "platform/framework/mdi_frame_wnd.h"
@@ -16,6 +16,7 @@
 #include "platform/system/thread_priority.h"
 #include "platform/system/thread_time.h"
 #include "script/elapsed_time.h"
+#include "script/engine_factory.h"
 #include "script/run_script.h"
 #include "video/video_recorder.h"
 
@@ -33,11 +34,6 @@ namespace {
 void UpdateCommandStates() {
     if (CMDIFrameWnd* main = AfxGetMainWnd())
         main->UpdateCommandUI();
-}
-
-// The engine for the script in the context, or null when the script cannot be built.
-Corvex* NewEngine(BuildContext&) {
-    return new Affine;
 }
 
 // Wall-clock time in 100-nanosecond units.
@@ -95,7 +91,7 @@ void CFractalDoc::OnBuild() {
         g_pLogBar->AppendText(QStringLiteral("building: ") + GetTitle() + QStringLiteral("\n"));
 
     delete engine;
-    engine = NewEngine(*context);
+    engine = CreateEngine(*context).release();
     if (!engine)
         return;
     engine->context = context.get();

@@ -151,6 +151,16 @@ TEST_F(BuildTest, ScriptError_EndsWithErrorAndTheMessageInTheLog) {
     EXPECT_EQ(doc->GetStatusText(), "Error");
     EXPECT_TRUE(Log().contains(QStringLiteral("error: line 1:"))) << Log().toStdString();
     EXPECT_EQ(doc->bitmapView, nullptr);
+
+    // An error that the pre-scan finds starts no worker and leaves the status alone.
+    g_pLogBar->Clear();
+    SetScript("set A = scale(0.5 A;\n");
+    frame->OnCommand(ID_BUILD_FRACTAL);
+    EXPECT_FALSE(doc->IsBuilding());
+    EXPECT_EQ(doc->engine, nullptr);
+    EXPECT_EQ(doc->GetStatusText(), "Error");
+    EXPECT_TRUE(Log().startsWith(QStringLiteral("building: ") + doc->GetTitle())) << Log().toStdString();
+    EXPECT_TRUE(Log().contains(QStringLiteral("error: "))) << Log().toStdString();
 }
 
 TEST_F(BuildTest, Watchdog_AsksAboutAWorkerThatIgnoresTheStopAndFollowsTheAnswer) {
