@@ -7,6 +7,7 @@
 #include "engine/build_context.h"
 #include "engine/corvex.h"
 
+#include <QImage>
 #include <QPoint>
 #include <cstring>
 #include <memory>
@@ -83,6 +84,18 @@ TEST_F(BuildTest, Zoom_RebuildsWithTheSameSeedAndRewritesTheCameraPosition) {
     view->OnLButtonUp(0, QPoint(180, 110));
     ASSERT_TRUE(doc->context->selectionVisible);
     EXPECT_EQ(doc->context->selectionHalfWidth, 30);
+    // The rectangle is painted with the image: light dashes on its edge, gone once hidden.
+    const BuildContext::Rect& r = doc->context->selection;
+    const auto edgeIsWhite = [&](const QImage& shot) {
+        for (int x = r.left; x < r.left + 4; ++x)
+            if (shot.pixelColor(x, r.top) == Qt::white)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(edgeIsWhite(view->grab().toImage()));
+    doc->ShowSelection(false);
+    EXPECT_FALSE(edgeIsWhite(view->grab().toImage()));
+    doc->ShowSelection(true);
 
     Build();
     EXPECT_EQ(doc->GetStatusText(), "Ready") << Log().toStdString();

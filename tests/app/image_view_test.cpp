@@ -42,6 +42,24 @@ TEST_F(ImageViewTest, ImageSize_FixedSizesCheckTheItemAndFitTheImageWindow) {
     EXPECT_FALSE(doc->fixedSize);
 }
 
+TEST_F(ImageViewTest, Drag_MovesTheImageWindowWithCtrlOrWhereNoSelectionIsPossible) {
+    StartFakeBuild();
+    FakeRun::released = true;
+    ASSERT_TRUE(WaitForBuilds());
+    CFractalBitmapView* view = doc->bitmapView;
+    ASSERT_NE(view, nullptr);
+    CMDIChildWnd* child = view->GetParentChildFrame();
+    ASSERT_FALSE(doc->context->selectionAllowed) << "the steered run leaves no depth buffer";
+    for (int flags : {MK_LBUTTON, MK_LBUTTON | MK_CONTROL}) {
+        const QPoint before = child->pos();
+        view->OnLButtonDown(flags, QPoint(4, 4));
+        view->OnMouseMove(flags, QPoint(14, 9));
+        view->OnLButtonUp(0, QPoint(14, 9));
+        EXPECT_EQ(child->pos() - before, QPoint(10, 5)) << flags;
+        EXPECT_FALSE(doc->context->selectionVisible);
+    }
+}
+
 TEST_F(ImageViewTest, CustomSize_RefusesBadNumbersWithTheirMessagesAndCancelChangesNothing) {
     struct Case {
         const char* width;
