@@ -52,6 +52,8 @@ public:
     // The size asked for when the build started; a document that lets go keeps asking for it.
     std::int32_t requestedWidth = 0;
     std::int32_t requestedHeight = 0;
+    // The recorder of an animation build, opened before the worker starts; the worker closes it.
+    std::unique_ptr<VideoRecorder> recorder;
     // rndSeed at the start of the run, kept as the last seed when the run succeeds.
     MulCongruential40 startSeed = MulCongruential40::DefaultSeed();
 

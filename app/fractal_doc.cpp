@@ -39,6 +39,8 @@ CFractalDoc::CFractalDoc() : context(std::make_shared<BuildContext>()) {
     MapUpdate(ID_BUILD_FRACTAL, &CFractalDoc::OnUpdateBuild);
     MapUpdate(ID_BUILD_STOP, &CFractalDoc::OnUpdateStopBuild);
     MapUpdate(ID_FILE_SAVE, &CFractalDoc::OnUpdateFileSave);
+    MapCommand(ID_FILE_SAVE_BITMAP_AS, &CFractalDoc::OnSaveBitmapAs);
+    MapUpdate(ID_FILE_SAVE_BITMAP_AS, &CFractalDoc::OnUpdateSaveBitmapAs);
     MapCommand(ID_BUILD_PREV_SAMPLE, [this] { OnSample(ID_BUILD_PREV_SAMPLE); });
     MapCommand(ID_BUILD_NEXT_SAMPLE, [this] { OnSample(ID_BUILD_NEXT_SAMPLE); });
     MapUpdateRange(ID_BUILD_PREV_SAMPLE, ID_BUILD_NEXT_SAMPLE, &CFractalDoc::OnUpdateSampleNav);

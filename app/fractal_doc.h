@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class BuildContext;
 class BuildJob;
@@ -23,6 +24,16 @@ class Corvex;
 class QThread;
 class RefStringBuffer;
 class VideoRecorder;
+
+// One recorded frame as the image window shows it, copied out of the pixel buffer that the worker
+// goes on rendering into.
+struct FrameCopy {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t bitsPerPixel = 24;
+    std::uint32_t stride = 4;
+    std::vector<unsigned char> pixels; // rows bottom-up, as in the build context
+};
 
 // One script: its text, the build context that carries it to the engine and
 // back, the engine of the last build, and the windows that show it (one script
@@ -70,10 +81,15 @@ public:
     // True while the messages of the build with this number are still wanted.
     bool IsCurrentBuild(std::uint32_t serial) const { return serial == buildSerial; }
 
-    // Recording of animation builds: on the worker, before and after the run. A failed start
-    // ends the build before its run.
+    // Recording of animation builds; a failed start ends the build before its run.
+    // StartVideo() asks for the AVI file and opens the recorder on the interface thread, before
+    // the worker starts; StartVideo(job) hands the frames to it on the worker.
+    bool StartVideo();
     static bool StartVideo(BuildJob& job);
     static void StopVideo(BuildJob& job);
+    // The last recorded frame, or null: the image window shows it in place of the pixel buffer.
+    void SetFrameCopy(std::shared_ptr<const FrameCopy> copy);
+    std::shared_ptr<const FrameCopy> GetFrameCopy() const;
 
     // The image window's side of the document: the display copy, drawing and the selection.
     void UpdateImageBuffer();
@@ -98,6 +114,10 @@ public:
     void OnUpdateSampleNav(CCmdUI* ui);
     void ResetForSample();
 
+    // Save Bitmap As (32812): the image of the last build as a BMP, PNG or ICO file.
+    void OnSaveBitmapAs();
+    void OnUpdateSaveBitmapAs(CCmdUI* ui);
+
     void OnUpdateFileSave(CCmdUI* ui);
     void OnUpdateBuild(CCmdUI* ui);
     void OnUpdateStopBuild(CCmdUI* ui);
@@ -110,8 +130,11 @@ public:
     std::shared_ptr<BuildContext> context;
     // The image view, not owned; null while the document has none.
     CFractalBitmapView* bitmapView = nullptr;
-    // Exists only during an animation build, owned.
+    // The recorder of an animation build, owned from the file's choice until the worker starts,
+    // which takes it over.
     VideoRecorder* recorder = nullptr;
+    // Frames recorded so far by the running animation build; -1 while none records.
+    std::atomic<std::int32_t> recordedFrames{-1};
     // The display copy of the image.
     QImage displayBitmap;
     std::int32_t displayWidth = 1;
@@ -147,6 +170,8 @@ private:
     void RepeatStopRequest();
 
     std::shared_ptr<BuildJob> m_job;
+    mutable std::mutex m_frameCopyLock;
+    std::shared_ptr<const FrameCopy> m_frameCopy;
     std::unique_ptr<QTimer> m_stopRepeat;
 };
 
@@ -155,6 +180,10 @@ void OnScriptTextChanged(void* job);
 // The renderer's memory budget from the physical memory: the larger of the available and a
 // quarter of the total, at least 102400 bytes.
 std::int64_t BuildMemoryBudget(std::uint64_t totalPhys, std::uint64_t availPhys);
+// Inserts "Icon Files (*.ico)|*.ico|" into a file-dialog filter at the position (clamped to it).
+QString AddIconFilter(const QString& filter, qsizetype position);
+// A document's title without its extension, as the default name of an exported file.
+QString DefaultImageName(const QString& title);
 
 // The document whose view was activated last; the status bar shows its progress.
 extern CFractalDoc* g_pActiveDoc;

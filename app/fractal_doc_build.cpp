@@ -107,6 +107,11 @@ void CFractalDoc::OnBuild() {
     else
         context->memoryBudget = BuildMemoryBudget(0, 0);
 
+    // The window shows the pixels again until an animation hands it a frame.
+    SetFrameCopy(nullptr);
+    // An animation records into a file that is asked for here, before the worker starts.
+    if (context->animation && !StartVideo())
+        return;
     StartWorker();
     UpdateCommandStates();
 }
@@ -115,6 +120,8 @@ void CFractalDoc::StartWorker() {
     m_job = std::make_shared<BuildJob>(this, context, engine, ++buildSerial, mainFrameWnd, scriptViewWnd);
     m_job->requestedWidth = context->requestedWidth;
     m_job->requestedHeight = context->requestedHeight;
+    m_job->recorder.reset(recorder);
+    recorder = nullptr;
     QThread* thread = QThread::create([job = m_job]() mutable { BuildThreadEntry(std::move(job)); });
     // The thread object goes on the interface thread, after it ended: never while the watchdog
     // (also on the interface thread) still waits on it.
@@ -134,8 +141,8 @@ unsigned CFractalDoc::BuildThreadProc(BuildJob& job) {
         });
     };
 
-    // Animation builds record their frames: StartVideo opens the recorder and sets the context's
-    // frame callback; StopVideo closes it after the run.
+    // Animation builds record their frames into the recorder opened before the worker started:
+    // StartVideo sets the context's frame callback; StopVideo closes the recorder after the run.
     if (context.animation && !StartVideo(job)) {
         StopVideo(job);
         leave();
@@ -265,9 +272,9 @@ QString CFractalDoc::GetProgressText() {
         }
         const double progress = context->progress;
         if (progress >= 0) {
-            if (context->animation && recorder)
-                prefix =
-                    QString::asprintf("[%4.2f%%, Frame %u] ", progress, unsigned(recorder->GetFrameCount()));
+            const std::int32_t frames = recordedFrames;
+            if (context->animation && frames >= 0)
+                prefix = QString::asprintf("[%4.2f%%, Frame %u] ", progress, unsigned(frames));
             else
                 prefix = QString::asprintf("[%4.2f%%] ", progress);
         }

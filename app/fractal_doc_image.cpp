@@ -34,8 +34,14 @@ QImage PixelsImage(const BuildContext& context, int width, int height) {
 
 void CFractalDoc::UpdateImageBuffer() {
     imageShown = true;
-    const auto width = std::int32_t(context->width);
-    const auto height = std::int32_t(context->height);
+    // While an animation records, the worker renders the next frame into the pixels: the window
+    // shows the copy of the last frame instead.
+    const std::shared_ptr<const FrameCopy> frame = GetFrameCopy();
+    const unsigned char* pixels = frame ? frame->pixels.data() : context->pixels;
+    const std::size_t stride = frame ? frame->stride : context->stride;
+    const std::uint32_t bitsPerPixel = frame ? frame->bitsPerPixel : context->bitsPerPixel;
+    const auto width = std::int32_t(frame ? frame->width : context->width);
+    const auto height = std::int32_t(frame ? frame->height : context->height);
     if (width != displayWidth || height != displayHeight || displayBitmap.isNull()) {
         displayWidth = width;
         displayHeight = height;
@@ -48,15 +54,15 @@ void CFractalDoc::UpdateImageBuffer() {
         }
     }
     ClearImageBuffer();
-    if (!context->pixels) {
+    if (!pixels) {
         displayBitmap = QImage();
         return;
     }
     // Rows come bottom-up; 32-bit pixels already have the display copy's byte order.
     for (int y = 0; y < displayHeight; ++y) {
-        const unsigned char* source = context->pixels + std::size_t(displayHeight - 1 - y) * context->stride;
+        const unsigned char* source = pixels + std::size_t(displayHeight - 1 - y) * stride;
         auto* target = reinterpret_cast<std::uint32_t*>(displayBitmap.scanLine(y));
-        if (context->bitsPerPixel == 32) {
+        if (bitsPerPixel == 32) {
             std::memcpy(target, source, std::size_t(displayWidth) * 4);
         } else {
             for (int x = 0; x < displayWidth; ++x, source += 3)
