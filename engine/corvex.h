@@ -31,7 +31,7 @@ public:
         double radius2 = 0;
         double weight = 1.0;    // share of the whole walk's measure; negative: none
         double dimension = 2.0; // running estimate of the similarity dimension
-        // Start in the walk's `RayWalk::order` of the rays that wait for the walk to come back past
+        // Start in the walk's runs of the rays that wait for the walk to come back past
         // this node; they end where the running list begins when the node comes up.
         std::int32_t rays = RayWalk::kNoRays;
         MaterialRecord* material = nullptr; // null: the default material

@@ -143,21 +143,17 @@ bool Corvex::IntersectRays() {
     if (!Reset()) {
         return !stop;
     }
-    const auto [source, order, spare, count] = walk.Gather(rayList);
-    IntersectRay* const rs = RayWalk::Grow(walk.intersect, count);
+    const auto [source, runs, spare, count] = walk.Gather<IntersectRay>(rayList);
+    // A ray's record may leave the walk before its end, so what it found is kept beside it.
     double* const hits = RayWalk::Grow(walk.hits, count);
     MaterialRecord** const hitMaterials = RayWalk::Grow(walk.materials, count);
     for (std::uint32_t i = 0; i < count; ++i) {
         const RayRecord& r = *source[i];
-        rs[i].origin = r.origin;
-        rs[i].dir = r.dir;
-        rs[i].travelled = r.travelled;
-        rs[i].footprint = r.footprint;
+        runs[i] = {r.origin, r.dir, r.travelled, r.hit, r.footprint, i};
         hits[i] = r.hit;
-        order[i] = i;
     }
 
-    // The running list is order[begin, end); the rays waiting at the nodes below lie under it.
+    // The running list is runs[begin, end); the rays waiting at the nodes below lie under it.
     std::uint32_t begin = 0;
     std::uint32_t end = count;
     MaterialRecord* const defaultMaterial = &materials.front();
@@ -183,8 +179,7 @@ bool Corvex::IntersectRays() {
         std::uint32_t passEnd = begin;
         std::uint32_t inside = 0;
         for (std::uint32_t k = begin; k < end; ++k) {
-            const std::uint32_t i = order[k];
-            const IntersectRay& r = rs[i];
+            IntersectRay& r = runs[k];
             const Vec3 toCentre = c - r.origin;
             const double d2 = pass == 0 ? eyeDistance2 : toCentre.Length2();
             const double t = toCentre.Dot(r.dir);
@@ -194,8 +189,8 @@ bool Corvex::IntersectRays() {
                 const double q = (radius + w) * (radius + w) + t * t - d2;
                 if (q >= 0) {
                     const double sq = std::sqrt(q);
-                    if (t - sq <= hits[i] && t + sq >= 0) {
-                        spare[inside++] = i;
+                    if (t - sq <= r.hit && t + sq >= 0) {
+                        spare[inside++] = r;
                         continue;
                     }
                 }
@@ -203,16 +198,17 @@ bool Corvex::IntersectRays() {
                 const double q = w * w + t * t - d2;
                 if (q >= 0) {
                     const double near = t - std::sqrt(q);
-                    if (near > 0 && near < hits[i]) {
-                        hits[i] = near;
-                        hitMaterials[i] = material;
+                    if (near > 0 && near < r.hit) {
+                        r.hit = near;
+                        hits[r.index] = near;
+                        hitMaterials[r.index] = material;
                         if (section) {
                             continue;
                         }
                     }
                 }
             }
-            order[passEnd++] = i;
+            runs[passEnd++] = r;
         }
 
         if (!inside) {
@@ -233,7 +229,7 @@ bool Corvex::IntersectRays() {
             end = passEnd;
             continue;
         }
-        std::copy(spare, spare + inside, order + passEnd);
+        std::copy(spare, spare + inside, runs + passEnd);
         end = passEnd + inside;
 
         // Expand leaves the last found on top; the walk takes them in the order found.

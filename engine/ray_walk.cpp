@@ -1,6 +1,6 @@
 #include "engine/ray_walk.h"
 
-RayWalk::Lists RayWalk::Gather(RayRecord* list) {
+std::uint32_t RayWalk::Collect(RayRecord* list) {
     std::uint32_t n = 0;
     for (RayRecord* r = list; r; r = r->next) {
         ++n;
@@ -10,5 +10,14 @@ RayWalk::Lists RayWalk::Gather(RayRecord* list) {
     for (RayRecord* r = list; r; r = r->next) {
         out[i++] = r;
     }
-    return {out, Grow(order, n), Grow(spare, n), n};
+    return n;
+}
+
+void* RayWalk::Room(std::size_t bytes) {
+    if (storageBytes < bytes) {
+        // The records are plain data: the bytes need no initialisation.
+        storage = std::make_unique_for_overwrite<std::byte[]>(bytes);
+        storageBytes = bytes;
+    }
+    return storage.get();
 }

@@ -1,60 +1,66 @@
 #ifndef QV_ENGINE_RAY_WALK_H
 #define QV_ENGINE_RAY_WALK_H
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/material_record.h"
 #include "engine/ray_record.h"
 #include "engine/vec3.h"
 
-// What the intersection walk reads of a ray at every node, in one cache line.
-struct alignas(64) IntersectRay {
+// What the intersection walk reads of a ray at every node.
+struct IntersectRay {
     Vec3 origin;
     Vec3 dir;
     double travelled;
+    double hit;
     float footprint;
+    std::uint32_t index; // in the gathered list
 };
 
-// What the normal walk reads of a ray at every node: the hit point and its squared length.
-struct alignas(32) NormalRay {
+// What the normal walk reads of a ray at every node, with the normal it adds up.
+struct NormalRay {
     Vec3 point;
-    double length2;
+    float normal[3];
+    std::uint32_t index;
 };
 
-struct NormalSum {
-    float n[4];
-};
-
-// What the shadow walk reads of a ray at every node: the hit point seen from the light and the
-// distance to the light.
-struct alignas(32) ShadowRay {
+// What the shadow walk reads of a ray at every node: the hit point seen from the light, the
+// distance to the light and the width of the ray's cone at the hit point.
+struct ShadowRay {
     Vec3 fromLight;
     double distance;
+    double cone;
+    std::uint32_t index;
 };
 
 // Working memory of the sphere-tree walks. A walk copies the rays of `Corvex::rayList` into
 // compact records that hold only what its inner loop reads, and keeps its lists of rays as runs of
-// record indices in `order`: the rays waiting at a node lie just under the run being worked on,
-// so the runs nest like the nodes on the stack. The inner loops then read small records through
-// an array of indices, which the processor can fetch ahead, instead of chasing `next` links
-// through 128-byte rays one cache miss after another. The buffers only grow, so once they hold
-// the largest list no walk allocates.
+// records in one buffer: the rays waiting at a node lie just under the run being worked on, so the
+// runs nest like the nodes on the stack, and a node's partition of the running run moves the
+// records themselves. The inner loops so stream through memory front to back instead of chasing
+// `next` links through 128-byte rays one cache miss after another. The buffers only grow, so once
+// they hold the largest list no walk allocates.
 class RayWalk {
 public:
     // A node's `rays` when no rays wait for it.
     static constexpr std::int32_t kNoRays = -1;
 
-    // The gathered rays in list order, and the buffers for their indices.
-    struct Lists {
-        RayRecord* const* rays;
-        std::uint32_t* order;
-        std::uint32_t* spare;
+    template <class Record> struct Lists {
+        RayRecord* const* rays; // the gathered rays in list order
+        Record* runs;           // room for the records of every ray
+        Record* spare;          // as much again, for one node's partition of the running run
         std::uint32_t count;
     };
 
-    // Collects the rays of a list, in list order, and makes room for their indices.
-    Lists Gather(RayRecord* list);
+    // Collects the rays of a list, in list order, and makes room for their records.
+    template <class Record> Lists<Record> Gather(RayRecord* list) {
+        const std::uint32_t n = Collect(list);
+        auto* const runs = static_cast<Record*>(Room(2 * std::size_t(n) * sizeof(Record)));
+        return {rays.data(), runs, runs + n, n};
+    }
 
     template <class T> static T* Grow(std::vector<T>& v, std::size_t n) {
         if (v.size() < n) {
@@ -63,16 +69,17 @@ public:
         return v.data();
     }
 
-    std::vector<RayRecord*> rays;
-    std::vector<std::uint32_t> order;
-    std::vector<std::uint32_t> spare; // scratch for one node's partition of the running list
-    std::vector<IntersectRay> intersect;
+    // Per gathered ray, for results that must outlive the ray's record.
     std::vector<double> hits;
     std::vector<MaterialRecord*> materials;
-    std::vector<NormalRay> normal;
-    std::vector<NormalSum> sums;
-    std::vector<ShadowRay> shadow;
-    std::vector<double> cones;
+
+private:
+    std::uint32_t Collect(RayRecord* list);
+    void* Room(std::size_t bytes);
+
+    std::vector<RayRecord*> rays;
+    std::unique_ptr<std::byte[]> storage;
+    std::size_t storageBytes = 0;
 };
 
 #endif

@@ -230,30 +230,25 @@ bool Corvex::SmoothNormals() {
     if (!Reset()) {
         return false;
     }
-    const auto [source, order, spare, count] = walk.Gather(rayList);
-    NormalRay* const points = RayWalk::Grow(walk.normal, count);
-    NormalSum* const sums = RayWalk::Grow(walk.sums, count);
-    // The mean and spread of the near rays are summed in list order, and each run of `order` holds
-    // its list from the last element to the first, so that putting a ray in front of a list is
-    // appending it to the run.
+    const auto [source, runs, spare, count] = walk.Gather<NormalRay>(rayList);
+    // The mean and spread of the near rays are summed in list order, and each run holds its list
+    // from the last element to the first, so that putting a ray in front of a list is appending it
+    // to the run.
     for (std::uint32_t i = 0; i < count; ++i) {
         const RayRecord& r = *source[i];
-        points[i].point = r.origin;
-        points[i].length2 = r.origin.Length2();
-        sums[i] = {{r.normal[0], r.normal[1], r.normal[2], 0}};
-        order[count - 1 - i] = i;
+        runs[count - 1 - i] = {r.origin, {r.normal[0], r.normal[1], r.normal[2]}, i};
     }
     const auto finish = [&](bool result) {
-        for (std::uint32_t i = 0; i < count; ++i) {
-            RayRecord& r = *source[i];
-            r.normal[0] = sums[i].n[0];
-            r.normal[1] = sums[i].n[1];
-            r.normal[2] = sums[i].n[2];
+        for (std::uint32_t k = 0; k < count; ++k) {
+            RayRecord& r = *source[runs[k].index];
+            r.normal[0] = runs[k].normal[0];
+            r.normal[1] = runs[k].normal[1];
+            r.normal[2] = runs[k].normal[2];
         }
         return result;
     };
 
-    // The running list is order[begin, count); the rays waiting at the nodes below lie under it.
+    // The running list is runs[begin, count); the rays waiting at the nodes below lie under it.
     std::uint32_t begin = 0;
     const MaterialRecord* const defaultMaterial = &materials.front();
     while (stack && !stop) {
@@ -273,29 +268,28 @@ bool Corvex::SmoothNormals() {
         Vec3 sum;
         double sum2 = 0;
         for (std::uint32_t k = count; k-- > begin;) {
-            const std::uint32_t i = order[k];
-            const NormalRay& p = points[i];
+            const NormalRay& p = runs[k];
             const Vec3 offset = p.point - c;
             const double d2 = offset.Length2();
             if (d2 < k2 * r2) {
-                spare[--nearStart] = i;
+                spare[--nearStart] = p;
                 sum += p.point;
-                sum2 += p.length2;
+                sum2 += p.point.Length2();
             } else {
+                NormalRay& q = spare[farCount++];
+                q = p;
                 if (d2 > 0) {
                     const double g =
                         sixth ? weight / (d2 * d2 * d2) : weight * std::exp(-power * std::log(d2));
-                    float* const n = sums[i].n;
-                    n[0] += static_cast<float>(offset.x * g);
-                    n[1] += static_cast<float>(offset.y * g);
-                    n[2] += static_cast<float>(offset.z * g);
+                    q.normal[0] += static_cast<float>(offset.x * g);
+                    q.normal[1] += static_cast<float>(offset.y * g);
+                    q.normal[2] += static_cast<float>(offset.z * g);
                 }
-                spare[farCount++] = i;
             }
         }
         // Back as the far list in front of the node's waiting rays, then the near list on top.
-        std::copy(spare, spare + farCount, order + begin);
-        std::reverse_copy(spare + nearStart, spare + size, order + begin + farCount);
+        std::copy(spare, spare + farCount, runs + begin);
+        std::reverse_copy(spare + nearStart, spare + size, runs + begin + farCount);
         const std::uint32_t nearCount = size - nearStart;
         const std::uint32_t nearBegin = begin + farCount;
 
@@ -363,19 +357,13 @@ bool Corvex::TraceShadows(std::size_t light) {
         rayList = nullptr;
         return !stop;
     }
-    const auto [source, order, spare, count] = walk.Gather(rayList);
-    ShadowRay* const rs = RayWalk::Grow(walk.shadow, count);
-    double* const cones = RayWalk::Grow(walk.cones, count);
+    const auto [source, runs, spare, count] = walk.Gather<ShadowRay>(rayList);
     for (std::uint32_t i = 0; i < count; ++i) {
         const RayRecord& r = *source[i];
-        rs[i].fromLight = r.origin - p;
-        rs[i].distance = r.hit;
-        // Width of the ray's cone at the hit point.
-        cones[i] = r.footprint * r.travelled * shadowCone;
-        order[i] = i;
+        runs[i] = {r.origin - p, r.hit, r.footprint * r.travelled * shadowCone, i};
     }
 
-    // The running list is order[begin, end); the rays waiting at the nodes below lie under it.
+    // The running list is runs[begin, end); the rays waiting at the nodes below lie under it.
     std::uint32_t begin = 0;
     std::uint32_t end = count;
     while (stack && !stop) {
@@ -393,20 +381,19 @@ bool Corvex::TraceShadows(std::size_t light) {
         std::uint32_t passEnd = begin;
         std::uint32_t inside = 0;
         for (std::uint32_t k = begin; k < end; ++k) {
-            const std::uint32_t i = order[k];
-            const ShadowRay& r = rs[i];
+            const ShadowRay& r = runs[k];
             const double d = r.distance;
             const double t = r.fromLight.Dot(delta) / d;
             // Where the shadow ray passes the node, and the cone's width there: it narrows to a
             // point at the light.
-            const double o = cones[i];
+            const double o = r.cone;
             const double w = o * t / d;
             if (radius * shadowRatio >= w) {
                 const double q = (w + radius) * (w + radius) + t * t - dd2;
                 if (q >= 0) {
                     const double sq = std::sqrt(q);
                     if (t - sq <= d && t + sq >= 0) {
-                        spare[inside++] = i;
+                        spare[inside++] = r;
                         continue;
                     }
                 }
@@ -419,7 +406,7 @@ bool Corvex::TraceShadows(std::size_t light) {
                     }
                 }
             }
-            order[passEnd++] = i;
+            runs[passEnd++] = r;
         }
 
         if (!inside) {
@@ -472,7 +459,7 @@ bool Corvex::TraceShadows(std::size_t light) {
             end = passEnd;
             continue;
         }
-        std::copy(spare, spare + inside, order + passEnd);
+        std::copy(spare, spare + inside, runs + passEnd);
         end = passEnd + inside;
 
         sortReference = p;
@@ -503,7 +490,7 @@ bool Corvex::TraceShadows(std::size_t light) {
     // The rays left are those the light reaches.
     RayRecord* lit = nullptr;
     for (std::uint32_t k = end; k-- > begin;) {
-        RayRecord* const r = source[order[k]];
+        RayRecord* const r = source[runs[k].index];
         r->next = lit;
         lit = r;
     }
