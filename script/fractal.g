@@ -797,7 +797,8 @@ setProduct [SetNode* x, SetNode**& slot] returns [bool open = false]
     ;
 
 // ( expression ) with an optional choose count "% n", a set name or a real variable (a uniform
-// scaling), or a map.
+// scaling), or a map. A parenthesis and a map need a node to link from, so neither may stand on
+// the left side of a set statement: set (A) = B; is as wrong as set scale(2) = A;.
 setFactor [SetNode* x, SetNode**& slot] returns [bool open = false]
     {
         SetNode* group = nullptr;

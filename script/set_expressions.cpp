@@ -40,12 +40,9 @@ Digraph::Subset* FractalParser::addBuildEdge(SetNode*& node) {
     return edge;
 }
 
-// Without a receiving node (the left side of a set statement) the parenthesis gets a node of its
-// own that nothing leads to, so set (A) = B; means set A = B; as (x) = 4 assigns x.
 SetNode* FractalParser::openParenthesis(SetNode* x) {
     SetNode* group = graph().NewSet();
-    if (x)
-        linkSet(x, group, 0);
+    linkSet(x, group, 0);
     return group;
 }
 

@@ -196,7 +196,6 @@ INSTANTIATE_TEST_SUITE_P(
     SetExpression, SetErrors,
     testing::Values(
         SetErrorCase{"OpenBuild", "x = 1;\n  build scale(2);", "error: line 2:3: wrong set expression"},
-        SetErrorCase{"OpenSet", "set A;\nset (scale(2));", "error: line 2:1: wrong set expression"},
         SetErrorCase{"OpenRightSide", "set A = scale(2);", "error: line 1:9: wrong set expression"},
         SetErrorCase{"MapAddedToSet", "set A = B + scale(2);", "error: line 1:11: can't add map to a set"},
         SetErrorCase{"SetAddedToMap", "set A = scale(2) B + scale(2);",
@@ -208,13 +207,15 @@ INSTANTIATE_TEST_SUITE_P(
         SetErrorCase{"VariableAsLeftSide", "k = 0.5;\nset k = A;",
                      "error: line 2:5: real-valued variable 'k' used as lvalue in set expresion"},
         SetErrorCase{"MapAsLeftSide", "set scale(2) = A;", "error: line 1:5: unexpected token: scale"},
+        SetErrorCase{"ParenthesisAsLeftSide", "set A;\nset  (A) = scale(0.5) A;",
+                     "error: line 2:6: unexpected token: ("},
+        SetErrorCase{"OpenParenthesisAsLeftSide", "set (scale(2));", "error: line 1:5: unexpected token: ("},
         SetErrorCase{"TwoSetNames", "set A B;", "error: line 1:7: unexpected token: B"},
         SetErrorCase{"SuffixWithoutReceiver", "set A {2} = B;", "error: line 1:7: unexpected token: {"},
         SetErrorCase{"SumOnLeftSide", "set A + B = C;", "error: line 1:7: unexpected token: +"},
         SetErrorCase{"BadTokenAfterParenthesis", "build (A) - B;", "error: line 1:11: unexpected token: -"},
         SetErrorCase{"TwoSetNamesSkipped", "if (0) set A B;", ""},
         SetErrorCase{"VariableFactorSkipped", "if (0) { k = 0.5; set A = k A; }", ""},
-        SetErrorCase{"ParenthesisWithoutReceiver", "set (A) = scale(0.5) A; build A;", ""},
         SetErrorCase{"MaterialAfterSkippedBuild", "if (0) { build A; ambient(0.2) shininess 3; }", ""}),
     [](const testing::TestParamInfo<SetErrorCase>& info) { return std::string(info.param.name); });
 
