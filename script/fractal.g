@@ -806,7 +806,8 @@ setFactor [SetNode* x, SetNode**& slot] returns [bool open = false]
         std::string name;
         ANTLR_USE_NAMESPACE(antlr)RefToken at = LT(1);
     }
-    :   {   if (executing()) group = openParenthesis(x); }
+    :   { SkipDepth != 0 || x }?
+        {   if (executing()) group = openParenthesis(x); }
         LPAREN open = setAssignment[group, slot] RPAREN
         (   MOD n = integerLiteral
             {   if (group) group->choose = n; }
@@ -1110,11 +1111,16 @@ public:
     std::map<std::string, AliasDef> aliases;
     // Expansions in progress, the innermost last.
     std::vector<AliasFrame> aliasStack;
+    // Bytes of substitution bodies read so far, and the most that one pass may read.
+    std::uint64_t expandedText = 0;
+    std::uint64_t maxExpandedText = kMaxExpandedText;
+    static constexpr std::uint64_t kMaxExpandedText = std::uint64_t{1} << 22;
 
 private:
     StrBuffer* const strInput = dynamic_cast<StrBuffer*>(&getInputBuffer());
 
     void defineAlias(const std::string& name);
+    void endDefinition(const std::string& name);
     void beginExpansion(AliasDef& def, const ANTLR_USE_NAMESPACE(antlr)RefToken& name);
     void endExpansion();
 }
@@ -1313,7 +1319,10 @@ ALIAS
                 )
             )*
             ';'
-            { $setType(ANTLR_USE_NAMESPACE(antlr)Token::SKIP); }
+            {
+                endDefinition(name->getText());
+                $setType(ANTLR_USE_NAMESPACE(antlr)Token::SKIP);
+            }
         |   {
                 AliasDef* def = name->getType() == IDENT ? findAlias(name->getText()) : nullptr;
                 if (def) {

@@ -16,11 +16,23 @@ void FractalLexer::defineAlias(const std::string& name) {
     def = AliasDef{mark(), getColumn(), getLine(), def.active};
 }
 
+// Called right after the body's ";".
+void FractalLexer::endDefinition(const std::string& name) {
+    AliasDef& def = aliases[name];
+    def.length = mark() - def.mark;
+}
+
 // Called after the name and the blanks and comments behind it: reading resumes here once the
 // body's ";" is reached. Line and column follow every jump, so positions stay true to the text.
+// Bodies that use a shorter one twice double with every level, so sixty levels would never end:
+// the text read through substitutions is bounded, which ends the pre-scan and the run alike.
 void FractalLexer::beginExpansion(AliasDef& def, const antlr::RefToken& name) {
     if (def.active)
         throw antlr::RecognitionException("recursion found in substitution ", getFilename(), name->getLine(),
+                                          name->getColumn());
+    expandedText += def.length;
+    if (expandedText > maxExpandedText)
+        throw antlr::RecognitionException("substitutions expand too far", getFilename(), name->getLine(),
                                           name->getColumn());
     def.active = &def;
     aliasStack.push_back(AliasFrame{mark(), getColumn(), getLine(), &def});

@@ -10,6 +10,7 @@ struct AliasDef {
     std::int32_t column; // column of that character
     std::int32_t line;   // line of that character
     AliasDef* active;    // the record itself while its body is being read, else null
+    std::uint32_t length = 0; // of the body with its ";", once the definition has been read
 };
 
 // One expansion in progress: where reading resumes once the body's ";" is reached.

@@ -4,6 +4,7 @@
 #include "engine/build_context.h"
 #include "engine/mebius.h"
 #include "tests/script/parse_support.h"
+#include "tests/script/run_support.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,27 @@ TEST(EngineFactory, CreatesTheEngineThatTheScriptNeeds) {
     StreamRedirect redirect(std::cerr, err.rdbuf());
     EXPECT_EQ(CreateEngine(context), nullptr);
     EXPECT_EQ(err.str(), "error: line 1:9: wrong number of arguments in map\n");
+}
+
+// Each level uses the one below twice, so the last would read 2^60 copies of the first body. Where
+// the bound is crossed depends on its size; the use that crosses it is reported by both passes.
+TEST(EngineFactory, BothPassesEndOnSubstitutionsThatNeverStopGrowing) {
+    std::string script = "N0 := 0.5 +;\n";
+    for (int i = 1; i <= 60; ++i)
+        script +=
+            "N" + std::to_string(i) + " := N" + std::to_string(i - 1) + " N" + std::to_string(i - 1) + ";\n";
+    script += "x = N60 1;\n";
+    const Detection d = Detect(script);
+    EXPECT_EQ(d.type, -2);
+    EXPECT_EQ(d.err.rfind("error: line ", 0), 0u) << d.err;
+    const std::string message = ": substitutions expand too far\n";
+    ASSERT_GT(d.err.size(), message.size());
+    EXPECT_EQ(d.err.substr(d.err.size() - message.size()), message);
+
+    RunHarness h;
+    const RunOutcome r = h.Run(script);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.err, d.err);
 }
 
 } // namespace

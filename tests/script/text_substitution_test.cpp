@@ -3,6 +3,7 @@
 #include "script/FractalLexer.hpp"
 #include "script/str_buffer.h"
 
+#include <antlr/TokenStreamRecognitionException.hpp>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -101,6 +102,22 @@ const ErrorCase kErrors[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SubstitutionErrors, testing::ValuesIn(kErrors), CaseName());
+
+// Every use counts its body with the ";": here 7 bytes, so the third use crosses a bound of 20.
+TEST(SubstitutionState, UseThatCrossesTheExpansionBoundIsAnError) {
+    StrBuffer input("B := 1 + 2;\nx = B B B;");
+    FractalLexer lexer(input);
+    lexer.maxExpandedText = 20;
+    std::string error;
+    try {
+        while (lexer.nextToken()->getType() != T::EOF_) {
+        }
+    } catch (const antlr::TokenStreamRecognitionException& e) {
+        error = e.toString();
+    }
+    EXPECT_EQ(error, "line 2:9: substitutions expand too far");
+    EXPECT_EQ(lexer.expandedText, 21u);
+}
 
 TEST(SubstitutionState, StackEmptiesAndRecordsIdleAfterEachUse) {
     StrBuffer input("A := B B;\nB := 2;\nA;");
