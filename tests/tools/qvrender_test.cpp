@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -116,6 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "set A = scale(0.5) A + translate(1, 0, 0) scale(0.5) B;\n"
                   "set B = rotate(90) scale(0.5) A + translate(0, 1, 0) scale(0.4) B;\n"
                   "build A; metal(0.8) shininess 30;\n"},
+        // The stretch (here one that changes nothing) makes the pre-scan pick the Moebius engine;
+        // the affine engine cannot build it.
+        SceneCase{"MoebiusMap", "set T = scale(0.5) T + translate(1, 0, 0) scale(0.5) T\n"
+                                "      + stretch(0, 0, 1, 0) translate(0, 1, 0) scale(0.5) T;\n"
+                                "build T;\n"},
         SceneCase{"GroupsAndChooseCounts",
                   "set A = (scale(0.5) A {2} | 1 + translate(1, 0, 0) scale(0.5) A | 1\n"
                   "       + translate(0, 1, 0) scale(0.5) A {0.5}) % 2;\n"
@@ -142,6 +148,31 @@ TEST_F(Qvrender, SyntaxErrorLeavesNoImage) {
     EXPECT_EQ(r.err, "error: line 3:47: expecting ';', found 'x'\n");
     EXPECT_NE(r.out.find("finished: "), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "bad.bmp"));
+}
+
+TEST_F(Qvrender, MixedMapFamiliesAreRefusedBeforeTheBuild) {
+    Script("mixed.qvrb",
+           std::string("set A = matrix(1, 0, 0, 0, 1, 0, 0, 0, 1) A;\n\tset B = inverse() B;\nbuild A;\n") +
+               kCamera);
+    const Result r = Run("mixed.qvrb");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "error: line 2:10: Can't detect fractal type: map 'matrix' conficts with map 'inverse'\n");
+    // No build started, so there is no timing line either.
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(dir / "mixed.bmp"));
+}
+
+TEST_F(Qvrender, DemoScriptRendersLit) {
+    const Result r = Run("'" QV_FIXTURES_DIR "/../../res/demo.qvrb' -o demo.bmp -s 40x30");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string bmp = ReadFile(dir / "demo.bmp");
+    ASSERT_GT(bmp.size(), 54u);
+    const std::size_t pixels = static_cast<unsigned char>(bmp[10]) | static_cast<unsigned char>(bmp[11]) << 8;
+    unsigned char brightest = 0;
+    for (std::size_t i = pixels; i < bmp.size(); ++i)
+        brightest = std::max(brightest, static_cast<unsigned char>(bmp[i]));
+    EXPECT_GE(brightest, 128);
 }
 
 TEST_F(Qvrender, EngineErrorIsEchoedOnTheOutput) {
