@@ -1,10 +1,12 @@
 #include "engine/affine.h"
+#include "engine/material_record.h"
 #include "tests/script/run_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -107,6 +109,90 @@ TEST(SettingStatements, WriteTheEngineAndTheContext) {
     EXPECT_EQ(h.engine.radians, 0);
 }
 
+TEST(SettingStatements, SkippedSettingsChangeNothing) {
+    RunHarness h;
+    EXPECT_EQ(ParseInto(h.engine,
+                        "if (0) { angles radian; tracing_depth(3); antialiasing(0); section(0, 1, 0, 1); "
+                        "screen_size(64, 48); ambient(1); background(1); background_opacity(0.5); "
+                        "reflect_background(1); clear_lights(); }"),
+              "");
+    EXPECT_EQ(h.engine.radians, 0);
+    EXPECT_EQ(h.engine.tracingDepth, 1);
+    EXPECT_EQ(h.engine.antialiasing, 1);
+    EXPECT_EQ(h.engine.section, 0);
+    EXPECT_EQ(h.context.requestedWidth, 24);
+    EXPECT_EQ(h.engine.ambient[0], 0);
+    EXPECT_EQ(h.engine.background[0], 0);
+    EXPECT_EQ(h.engine.background[3], 1);
+    EXPECT_EQ(h.engine.reflectBackground, 0);
+}
+
+TEST(LightStatement, RepeatedAttributesKeepTheLastAndColoursTakeEveryForm) {
+    Affine engine;
+    EXPECT_EQ(ParseInto(engine, "light position(1, 2, 3) color(1) position(4, 5, 6) diffuse(0.1, 0.2, 0.3) "
+                                "specular(1, 0.5, 0.25, 2);"),
+              "");
+    ASSERT_EQ(engine.lights.size(), 1u);
+    const LightRecord& l = engine.lights[0];
+    EXPECT_EQ(l.position.x, 4);
+    EXPECT_EQ(l.diffuse[2], 0.3);
+    EXPECT_EQ(l.specular[0], 2);
+    EXPECT_EQ(l.specular[2], 0.5);
+}
+
+struct MaterialCase {
+    const char* name;
+    const char* attributes;
+    MaterialRecord expected;
+};
+
+void PrintTo(const MaterialCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MaterialAttributes : public testing::TestWithParam<MaterialCase> {};
+
+TEST_P(MaterialAttributes, FillTheBuildsOwnMaterial) {
+    Affine engine;
+    ASSERT_EQ(ParseInto(engine, std::string("build A; ") + GetParam().attributes + ";"), "");
+    ASSERT_NE(engine.rootSet, nullptr);
+    ASSERT_NE(engine.rootSet->edges, nullptr);
+    const MaterialRecord& m = *engine.rootSet->edges->material;
+    const MaterialRecord& e = GetParam().expected;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(m.diffuse[i], e.diffuse[i]) << i;
+        EXPECT_DOUBLE_EQ(m.specular[i], e.specular[i]) << i;
+        EXPECT_DOUBLE_EQ(m.ambient[i], e.ambient[i]) << i;
+    }
+    EXPECT_EQ(m.reflection, e.reflection);
+    EXPECT_EQ(m.shininess, e.shininess);
+    EXPECT_EQ(m.power, e.power);
+}
+
+// A material written by attributes starts as diffuse 1, specular 0.4, ambient 1, reflection 1,
+// shininess 5, power 3.
+INSTANTIATE_TEST_SUITE_P(
+    SceneStatements, MaterialAttributes,
+    testing::Values(
+        MaterialCase{
+            "WeightAloneKeepsTheStart", "weight(2)", {{1, 1, 1}, {0.4, 0.4, 0.4}, {1, 1, 1}, 1, 5, 3}},
+        MaterialCase{"DiffuseGrey", "diffuse(0.5)", {{0.5, 0.5, 0.5}, {0.4, 0.4, 0.4}, {1, 1, 1}, 1, 5, 3}},
+        MaterialCase{
+            "SpecularRgb", "specular(0.1, 0.2, 0.3)", {{1, 1, 1}, {0.1, 0.2, 0.3}, {1, 1, 1}, 1, 5, 3}},
+        MaterialCase{"AmbientScaled",
+                     "ambient(1, 0.5, 0, 0.5)",
+                     {{1, 1, 1}, {0.4, 0.4, 0.4}, {0.5, 0.25, 0}, 1, 5, 3}},
+        MaterialCase{"MetallSpelling",
+                     "metall(0.3, 0.6, 0.9)",
+                     {{0.3, 0.6, 0.9}, {0.3, 0.6, 0.9}, {0, 0, 0}, 1, 5, 3}},
+        MaterialCase{"LaterAttributesWin",
+                     "color(0.2) diffuse(0.7) shininess 12.5 shininess 7",
+                     {{0.7, 0.7, 0.7}, {0.2, 0.2, 0.2}, {0.2, 0.2, 0.2}, 1, 7, 3}},
+        MaterialCase{"ExpressionsInParentheses",
+                     "reflection(1 / 4) power(2 * 3)",
+                     {{1, 1, 1}, {0.4, 0.4, 0.4}, {1, 1, 1}, 0.25, 5, 6}}),
+    [](const testing::TestParamInfo<MaterialCase>& info) { return std::string(info.param.name); });
+
 struct SceneErrorCase {
     const char* name;
     const char* script;
@@ -123,31 +209,72 @@ TEST_P(SceneErrors, EndTheRunWithTheirPosition) {
 
 INSTANTIATE_TEST_SUITE_P(
     SceneStatements, SceneErrors,
-    testing::Values(SceneErrorCase{"NoPositionOrDirection", "light color(1);",
-                                   "error: line 1:7: position or direction required"},
-                    SceneErrorCase{"NoColour", "x = 1;\nlight  position(1, 2, 3);",
-                                   "error: line 2:8: color required"},
-                    SceneErrorCase{"NoAttribute", "light;", "error: line 1:6: unexpected token: ;"},
-                    SceneErrorCase{"TwoColourValues", "light position(0, 0, 0) diffuse(0.5, 0.5);",
-                                   "error: line 1:32: wrong number of arguments, should be 1,3 or 4"},
-                    SceneErrorCase{"FiveColourValues", "ambient(1, 2, 3, 4, 5);",
-                                   "error: line 1:8: too many arguments in function call"},
-                    SceneErrorCase{"EmptyColour", "background();",
-                                   "error: line 1:11: too few arguments in function call"},
-                    SceneErrorCase{"ClearLightsTakesNothing", "clear_lights(1);",
-                                   "error: line 1:14: expecting ')', found '1'"},
-                    SceneErrorCase{"OpacityCount", "background_opacity(1, 2);",
-                                   "error: line 1:19: too many arguments in function call"},
-                    SceneErrorCase{"PrecisionCount", "precision(1, 2, 3);",
-                                   "error: line 1:10: too many arguments in function call"},
-                    SceneErrorCase{"SignedFps", "fps(-5);", "error: line 1:5: unexpected token: -"},
-                    SceneErrorCase{"AnglesUnit", "angles grad;", "error: line 1:8: unexpected token: grad"},
-                    SceneErrorCase{"ZeroAntialiasing", "  antialiasing(0);",
-                                   "error: line 1:3: antialiasing must be at least 1"},
-                    SceneErrorCase{"SectionCount", "section(0, 0, 1);",
-                                   "error: line 1:8: too few arguments in function call"},
-                    SceneErrorCase{"ShininessIsBare", "build A; shininess(4);",
-                                   "error: line 1:19: unexpected token: ("}));
+    testing::Values(
+        SceneErrorCase{"NoPositionOrDirection", "light color(1);",
+                       "error: line 1:7: position or direction required"},
+        SceneErrorCase{"NoColour", "x = 1;\nlight  position(1, 2, 3);", "error: line 2:8: color required"},
+        SceneErrorCase{"NoAttribute", "light;", "error: line 1:6: unexpected token: ;"},
+        SceneErrorCase{"TwoColourValues", "light position(0, 0, 0) diffuse(0.5, 0.5);",
+                       "error: line 1:32: wrong number of arguments, should be 1,3 or 4"},
+        SceneErrorCase{"FiveColourValues", "ambient(1, 2, 3, 4, 5);",
+                       "error: line 1:8: too many arguments in function call"},
+        SceneErrorCase{"EmptyColour", "background();",
+                       "error: line 1:11: too few arguments in function call"},
+        SceneErrorCase{"ClearLightsTakesNothing", "clear_lights(1);",
+                       "error: line 1:14: expecting ')', found '1'"},
+        SceneErrorCase{"OpacityCount", "background_opacity(1, 2);",
+                       "error: line 1:19: too many arguments in function call"},
+        SceneErrorCase{"PrecisionCount", "precision(1, 2, 3);",
+                       "error: line 1:10: too many arguments in function call"},
+        SceneErrorCase{"SignedFps", "fps(-5);", "error: line 1:5: unexpected token: -"},
+        SceneErrorCase{"AnglesUnit", "angles grad;", "error: line 1:8: unexpected token: grad"},
+        SceneErrorCase{"ZeroAntialiasing", "  antialiasing(0);",
+                       "error: line 1:3: antialiasing must be at least 1"},
+        SceneErrorCase{"SectionCount", "section(0, 0, 1);",
+                       "error: line 1:8: too few arguments in function call"},
+        SceneErrorCase{"ShininessIsBare", "build A; shininess(4);", "error: line 1:19: unexpected token: ("},
+        SceneErrorCase{"TracingDepthTakesAnInteger", "tracing_depth(2.5);",
+                       "error: line 1:15: expecting integer, found '2.5'"},
+        SceneErrorCase{"TracingDepthTakesNoExpression", "tracing_depth(1 + 1);",
+                       "error: line 1:17: expecting ')', found '+'"},
+        SceneErrorCase{"LiteralRequiredAlsoWhenSkipped", "n = 2;\nif (0) tracing_depth(n);",
+                       "error: line 2:22: expecting integer, found 'n'"},
+        SceneErrorCase{"SignedAntialiasing", "antialiasing(-2);",
+                       "error: line 1:14: expecting integer, found '-'"},
+        SceneErrorCase{"FpsTakesNoExpression", "fps(2 * 3);", "error: line 1:7: expecting ')', found '*'"},
+        SceneErrorCase{"SaveFrameTakesNothing", "save_frame(1);",
+                       "error: line 1:12: expecting ')', found '1'"},
+        SceneErrorCase{"ScreenSizeCount", "screen_size(640);",
+                       "error: line 1:12: too few arguments in function call"},
+        SceneErrorCase{"AnglesNeedAUnit", "angles;", "error: line 1:7: unexpected token: ;"},
+        SceneErrorCase{"ClearLightsNeedsParentheses", "clear_lights;",
+                       "error: line 1:13: expecting '(', found ';'"},
+        SceneErrorCase{"ReflectBackgroundCount", "reflect_background();",
+                       "error: line 1:19: too few arguments in function call"},
+        SceneErrorCase{"LightPositionCount", "light position(1, 2) color(1);",
+                       "error: line 1:15: too few arguments in function call"},
+        SceneErrorCase{"LightDirectionCount", "light direction(1, 2, 3, 4) color(1);",
+                       "error: line 1:16: too many arguments in function call"},
+        SceneErrorCase{"SpotAnglesCount", "light position(0, 0, 0) color(1) spot_angles(10);",
+                       "error: line 1:45: too few arguments in function call"},
+        SceneErrorCase{"AttenuationCount", "light position(0, 0, 0) color(1) attenuation(1, 0);",
+                       "error: line 1:45: too few arguments in function call"},
+        SceneErrorCase{"BeamCount", "light position(0, 0, 0) color(1) beam_distribution();",
+                       "error: line 1:51: too few arguments in function call"},
+        SceneErrorCase{"ShadowsCount", "light position(0, 0, 0) color(1) shadows(1, 0);",
+                       "error: line 1:41: too many arguments in function call"},
+        SceneErrorCase{"AttachmentCount", "light position(0, 0, 0) color(1) attachment();",
+                       "error: line 1:44: too few arguments in function call"},
+        SceneErrorCase{"MaterialColourCount", "build A; specular(0.5, 0.5);",
+                       "error: line 1:18: wrong number of arguments, should be 1,3 or 4"},
+        SceneErrorCase{"ReflectionCount", "build A; reflection(0.5, 1);",
+                       "error: line 1:20: too many arguments in function call"},
+        SceneErrorCase{"PowerCount", "build A; power();",
+                       "error: line 1:15: too few arguments in function call"},
+        SceneErrorCase{"SignedShininess", "build A; shininess -3;", "error: line 1:20: unexpected token: -"},
+        SceneErrorCase{"MaterialWithoutBuild", "x = 1; metal(0.5);",
+                       "error: line 1:8: expecting EOF, found 'metal'"}),
+    [](const testing::TestParamInfo<SceneErrorCase>& info) { return std::string(info.param.name); });
 
 const std::string kTriangle =
     "set T = scale(0.5) T + translate(1, 0, 0) scale(0.5) T + translate(0, 1, 0) scale(0.5) T;\n";
