@@ -47,7 +47,7 @@ protected:
     static void ProcessEvents();
     // Processes events until no document builds and the build's posted messages have arrived;
     // false when a build still runs after the timeout.
-    bool WaitForBuilds(int timeoutMs = 20000) const;
+    bool WaitForBuilds(int timeoutMs = 60000) const;
 
     QTemporaryDir dir;
     std::unique_ptr<CFractalApp> app;

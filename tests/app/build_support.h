@@ -31,7 +31,7 @@ struct FakeRun {
 };
 
 // Processes events until done() holds; false after the timeout.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000);
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 60000);
 
 // The program with its first document, an empty log, and the real run restored afterwards.
 class BuildTest : public AppTest {

@@ -73,17 +73,19 @@ TEST_F(BuildTest, Build_OfARealScriptRendersAtTheDefaultSizeAndRewritesTheAutoma
 
 TEST_F(BuildTest, Zoom_RebuildsWithTheSameSeedAndRewritesTheCameraPosition) {
     SetScript(kSierpinski);
+    // Small, since a zoomed view costs more to render.
+    doc->OnImageSize(ID_SIZE_FIRST);
     Build();
     ASSERT_NE(doc->bitmapView, nullptr);
     const MulCongruential40 seed = doc->context->lastSeed;
     const std::string before = EditorText();
 
     CFractalBitmapView* view = doc->bitmapView;
-    view->OnLButtonDown(MK_LBUTTON, QPoint(150, 110));
-    view->OnMouseMove(MK_LBUTTON, QPoint(180, 110));
-    view->OnLButtonUp(0, QPoint(180, 110));
+    view->OnLButtonDown(MK_LBUTTON, QPoint(45, 45));
+    view->OnMouseMove(MK_LBUTTON, QPoint(60, 45));
+    view->OnLButtonUp(0, QPoint(60, 45));
     ASSERT_TRUE(doc->context->selectionVisible);
-    EXPECT_EQ(doc->context->selectionHalfWidth, 30);
+    EXPECT_EQ(doc->context->selectionHalfWidth, 15);
     // The rectangle is painted with the image: light dashes on its edge, gone once hidden.
     const BuildContext::Rect& r = doc->context->selection;
     const auto edgeIsWhite = [&](const QImage& shot) {
