@@ -5,6 +5,7 @@
 #include "app/resource.h"
 #include "engine/build_context.h"
 #include "engine/digraph.h"
+#include "platform/system/thread_priority.h"
 #include "script/run_script.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@ bool FakeRun::Run(Digraph& engine) {
     engine.stop = 0;
     context.stage = BuildStage::Parsing;
     seedAtStart = context.rndSeed;
+    niceness = CurrentThreadNiceness();
     const char* text = context.text.Text();
     entered = true;
     while (!released) {

@@ -25,6 +25,7 @@ struct FakeRun {
     static inline std::atomic<bool> readText{false};
     static inline std::atomic<std::size_t> textLength{0};
     static inline MulCongruential40 seedAtStart;
+    static inline std::atomic<int> niceness{0};
 
     static void Reset();
     static bool Run(Digraph& engine);

@@ -6,6 +6,7 @@
 #include "app/resource.h"
 #include "engine/build_context.h"
 #include "engine/corvex.h"
+#include "platform/system/thread_priority.h"
 
 #include <QImage>
 #include <QPoint>
@@ -22,6 +23,7 @@ constexpr const char* kSierpinski =
 
 TEST_F(BuildTest, Build_RunsOnTheWorkerShowsTheStagesAndOpensTheImageWindow) {
     StartFakeBuild();
+    EXPECT_GT(FakeRun::niceness, CurrentThreadNiceness()) << "the worker runs below normal priority";
     EXPECT_FALSE(Update(doc, ID_BUILD_FRACTAL).m_bEnabled);
     EXPECT_TRUE(Update(doc, ID_BUILD_STOP).m_bEnabled);
     EXPECT_TRUE(frame->HasTimer(STATUS_TIMER) || WaitFor([this] { return frame->HasTimer(STATUS_TIMER); }));
