@@ -182,7 +182,7 @@ unsigned CFractalDoc::BuildThreadProc(BuildJob& job) {
     bool ok = false;
     // A Stop given before the run (for instance while the video file was asked for) ends the
     // build here: the run would clear the stop flag.
-    if (!flags().interrupted && !flags().closing) {
+    if (const auto before = flags(); !before.interrupted && !before.closing) {
         auto* digraph = dynamic_cast<Digraph*>(&engine);
         ok = digraph && s_runScript(*digraph);
     } else {
