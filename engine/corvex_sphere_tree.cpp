@@ -69,13 +69,21 @@ bool Corvex::ShareWeights() {
         return true;
     }
 
-    // One Newton step of Moran's equation sum (r_i / rho)^s = 1 for the dimension estimate.
+    // One Newton step of Moran's equation sum (r_i / rho)^s = 1 for the dimension estimate. The
+    // children of a self-similar set mostly share one size, so each logarithm and power is
+    // computed once per run of equal sizes.
     double f = 0;
     double d = 0;
+    double lastRadius2 = -1;
+    double l = 0;
+    double e = 0;
     for (State* n = stack; n != base; n = n->next) {
         if (n->radius2 > 0) {
-            const double l = std::log(n->radius2 / rho2) / 2;
-            const double e = std::exp(l * s);
+            if (n->radius2 != lastRadius2) {
+                lastRadius2 = n->radius2;
+                l = std::log(n->radius2 / rho2) / 2;
+                e = std::exp(l * s);
+            }
             f += e;
             d += l * e;
         }
@@ -91,11 +99,17 @@ bool Corvex::ShareWeights() {
     // Raw weights r_i^s; nodes of size 0 get a tenth of the smallest other weight.
     double smallest = 100000;
     bool zeroSized = false;
+    lastRadius2 = 0;
+    double raw = 0;
     for (State* n = stack; n != base; n = n->next) {
         if (d == 0) {
             n->weight = 1;
         } else if (n->radius2 != 0) {
-            n->weight = std::exp(std::log(n->radius2) * estimate / 2);
+            if (n->radius2 != lastRadius2) {
+                lastRadius2 = n->radius2;
+                raw = std::exp(std::log(n->radius2) * estimate / 2);
+            }
+            n->weight = raw;
             smallest = std::min(smallest, n->weight);
         } else {
             zeroSized = true;
@@ -121,12 +135,40 @@ void Corvex::SortFrontToBack(State* end, State* head) {
         return;
     }
     const Vec3 ref = sortReference;
+    // A node's children are few: they are sorted by insertion in a small array, which is stable
+    // like the list sort and so gives the same order. Longer lists, and keys that do not compare
+    // (NaN), take the list sort.
+    constexpr int kSmall = 32;
+    State* small[kSmall];
+    int n = 0;
+    bool ordered = true;
     State* last = first;
     for (;; last = last->next) {
         last->sortKey = (last->centre - ref).Length2();
+        ordered = ordered && last->sortKey == last->sortKey;
+        if (n < kSmall) {
+            small[n] = last;
+        }
+        ++n;
         if (last->next == end) {
             break;
         }
+    }
+    if (ordered && n <= kSmall) {
+        for (int i = 1; i < n; ++i) {
+            State* const node = small[i];
+            int j = i;
+            for (; j > 0 && node->sortKey < small[j - 1]->sortKey; --j) {
+                small[j] = small[j - 1];
+            }
+            small[j] = node;
+        }
+        head->next = small[0];
+        for (int i = 1; i < n; ++i) {
+            small[i - 1]->next = small[i];
+        }
+        small[n - 1]->next = end;
+        return;
     }
     last->next = nullptr;
     State* sorted =
@@ -208,7 +250,10 @@ bool Corvex::IntersectRays() {
                     }
                 }
             }
-            runs[passEnd++] = r;
+            if (passEnd != k) {
+                runs[passEnd] = r;
+            }
+            ++passEnd;
         }
 
         if (!inside) {

@@ -25,6 +25,20 @@ void Prepend(RayRecord*& list, RayRecord* r) {
     list = r;
 }
 
+// Calls f on the records of a run in the order of its list: first to last when `ascending`, else
+// last to first.
+template <class Record, class F> void ForEachInListOrder(Record* first, Record* last, bool ascending, F& f) {
+    if (ascending) {
+        for (Record* p = first; p != last; ++p) {
+            f(*p);
+        }
+    } else {
+        for (Record* p = last; p != first;) {
+            f(*--p);
+        }
+    }
+}
+
 } // namespace
 
 bool Corvex::TraceTile() {
@@ -249,7 +263,9 @@ bool Corvex::SmoothNormals() {
     };
 
     // The running list is runs[begin, count); the rays waiting at the nodes below lie under it.
+    // While `ascending` is set, the running list is held first to last instead.
     std::uint32_t begin = 0;
+    bool ascending = false;
     const MaterialRecord* const defaultMaterial = &materials.front();
     while (stack && !stop) {
         State* const node = stack;
@@ -261,44 +277,62 @@ bool Corvex::SmoothNormals() {
         const double power = (node->material ? node->material : defaultMaterial)->power;
         const bool sixth = std::fabs(power - 3) < 1e-5;
 
-        // Far rays collect at the front of `spare` and near rays at its back, both in list order.
-        const std::uint32_t size = count - begin;
-        std::uint32_t farCount = 0;
-        std::uint32_t nearStart = size;
+        // First the contributions, in place and in list order. Most nodes have no near ray, and
+        // then the running list only turns round.
+        const double limit = k2 * r2;
         Vec3 sum;
         double sum2 = 0;
-        for (std::uint32_t k = count; k-- > begin;) {
-            const NormalRay& p = runs[k];
+        std::uint32_t nearCount = 0;
+        const auto visit = [&](NormalRay& p) {
             const Vec3 offset = p.point - c;
             const double d2 = offset.Length2();
-            if (d2 < k2 * r2) {
-                spare[--nearStart] = p;
+            if (d2 < limit) {
                 sum += p.point;
                 sum2 += p.point.Length2();
-            } else {
-                NormalRay& q = spare[farCount++];
-                q = p;
-                if (d2 > 0) {
-                    const double g =
-                        sixth ? weight / (d2 * d2 * d2) : weight * std::exp(-power * std::log(d2));
-                    q.normal[0] += static_cast<float>(offset.x * g);
-                    q.normal[1] += static_cast<float>(offset.y * g);
-                    q.normal[2] += static_cast<float>(offset.z * g);
-                }
+                ++nearCount;
+            } else if (d2 > 0) {
+                const double g = sixth ? weight / (d2 * d2 * d2) : weight * std::exp(-power * std::log(d2));
+                p.normal[0] += static_cast<float>(offset.x * g);
+                p.normal[1] += static_cast<float>(offset.y * g);
+                p.normal[2] += static_cast<float>(offset.z * g);
             }
-        }
-        // Back as the far list in front of the node's waiting rays, then the near list on top.
-        std::copy(spare, spare + farCount, runs + begin);
-        std::reverse_copy(spare + nearStart, spare + size, runs + begin + farCount);
-        const std::uint32_t nearCount = size - nearStart;
-        const std::uint32_t nearBegin = begin + farCount;
+        };
+        ForEachInListOrder(runs + begin, runs + count, ascending, visit);
 
         if (!nearCount) {
+            // The far list is the running list turned round, in front of the waiting rays.
+            if (waiting == begin) {
+                ascending = !ascending;
+            } else {
+                if (!ascending) {
+                    std::reverse(runs + begin, runs + count);
+                }
+                ascending = false;
+            }
             AddProgress(weight);
             begin = waiting;
             PopState();
             continue;
         }
+
+        // Then the partition: far rays at the front of `spare` and near rays at its back, both in
+        // list order; back in the running list as the far list in front of the node's waiting rays
+        // and the near list on top.
+        const std::uint32_t size = count - begin;
+        std::uint32_t farCount = 0;
+        std::uint32_t nearStart = size;
+        const auto place = [&](const NormalRay& p) {
+            if ((p.point - c).Length2() < limit) {
+                spare[--nearStart] = p;
+            } else {
+                spare[farCount++] = p;
+            }
+        };
+        ForEachInListOrder(runs + begin, runs + count, ascending, place);
+        std::copy(spare, spare + farCount, runs + begin);
+        std::reverse_copy(spare + nearStart, spare + size, runs + begin + farCount);
+        ascending = false;
+        const std::uint32_t nearBegin = begin + farCount;
 
         State* const below = node->next;
         if (!ShareWeights() || stack == below) {
@@ -406,7 +440,10 @@ bool Corvex::TraceShadows(std::size_t light) {
                     }
                 }
             }
-            runs[passEnd++] = r;
+            if (passEnd != k) {
+                runs[passEnd] = r;
+            }
+            ++passEnd;
         }
 
         if (!inside) {
