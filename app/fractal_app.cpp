@@ -7,7 +7,6 @@
 #include "app/main_frame.h"
 #include "app/menus.h"
 #include "app/resource.h"
-#include "app/samples.h"
 #include "platform/framework/doc_template.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/framework/message_box.h"
@@ -16,10 +15,10 @@
 #include "platform/system/named_mutex.h"
 #include "platform/system/program_path.h"
 #include "platform/system/shell_open.h"
+#include "script/sample_catalog.h"
 
 #include <QFileInfo>
 #include <cstdlib>
-
 
 namespace {
 

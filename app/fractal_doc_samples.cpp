@@ -3,10 +3,10 @@
 #include "app/fractal_script_view.h"
 #include "app/main_frame.h"
 #include "app/resource.h"
-#include "app/samples.h"
 #include "engine/build_context.h"
 #include "engine/corvex.h"
 #include "platform/framework/doc_template.h"
+#include "script/sample_catalog.h"
 
 void CFractalDoc::ResetForSample() {
     delete engine;

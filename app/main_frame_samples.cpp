@@ -1,7 +1,7 @@
 #include "app/main_frame.h"
 
 #include "app/resource.h"
-#include "app/samples.h"
+#include "script/sample_catalog.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "tests/app/app_fixture.h"
 
-#include "app/samples.h"
 #include "platform/framework/doc_template.h"
+#include "script/sample_catalog.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "app/log_bar.h"
 #include "app/menus.h"
 #include "app/resource.h"
-#include "app/samples.h"
 #include "platform/framework/string_table.h"
+#include "script/sample_catalog.h"
 
 #include <QAction>
 #include <QMdiArea>

@@ -1,4 +1,4 @@
-#include "app/samples.h"
+#include "script/sample_catalog.h"
 
 #include "engine/ref_string.h"
 

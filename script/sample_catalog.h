@@ -1,5 +1,5 @@
-#ifndef QV_APP_SAMPLES_H
-#define QV_APP_SAMPLES_H
+#ifndef QV_SCRIPT_SAMPLE_CATALOG_H
+#define QV_SCRIPT_SAMPLE_CATALOG_H
 
 #include <cstdint>
 #include <cstdio>
