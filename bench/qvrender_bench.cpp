@@ -1,49 +1,25 @@
 // qvrender_bench [WIDTHxHEIGHT] [REPEATS]: runs qvrender over the scripts of bench/scripts and the
 // demo script, each REPEATS times (3 by default) at 640x480 unless a size is given, and prints the
 // best wall time, the CPU time and the peak memory of the child process per script.
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/child_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Sample {
-    double wall = 0;
-    double cpu = 0;
-    double peakMiB = 0;
-    int status = -1;
-};
+using Sample = ChildRun;
 
 Sample RunOnce(const std::string& script, const std::string& size, const std::string& image) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        // The render's log is not what is measured.
-        std::freopen("/dev/null", "w", stdout);
-        execl(QV_OUTPUT_DIR "/qvrender", "qvrender", script.c_str(), "-s", size.c_str(), "-o", image.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    Sample s;
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    s.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    s.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
-            usage.ru_stime.tv_usec * 1e-6;
-    s.peakMiB = usage.ru_maxrss / 1024.0;
-    s.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return s;
+    return RunChild({QV_OUTPUT_DIR "/qvrender", script, "-s", size, "-o", image});
 }
 
 } // namespace

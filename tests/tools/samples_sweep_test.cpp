@@ -1,0 +1,122 @@
+// Every sample of the program's samples file builds headless, as a document's Build does, into a
+// small picture that shows something.
+#include "engine/build_context.h"
+#include "engine/digraph.h"
+#include "script/engine_factory.h"
+#include "script/run_script.h"
+#include "script/sample_catalog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SampleCase {
+    int entry = -1;
+    std::string name;
+};
+
+std::vector<SampleCase> Samples() {
+    g_strSamplesPath = QV_RES_DIR "/Quorvane.samples";
+    std::vector<SampleCase> samples;
+    if (!SampleCatalog::Load())
+        return samples;
+    for (int n = 0; n < SampleCatalog::Count(); ++n) {
+        const int entry = SampleCatalog::EntryOfSample(n);
+        samples.push_back({entry, SampleCatalog::EntryName(entry)});
+    }
+    return samples;
+}
+
+// Share of the picture's pixels that differ from its first one, a corner that shows the background
+// in every sample: a wrong camera or a dark scene leaves next to nothing.
+double ShareOfDrawnPixels(const BuildContext& context) {
+    if (!context.pixels || context.width == 0 || context.height == 0)
+        return 0;
+    const std::uint32_t bytes = context.bitsPerPixel / 8;
+    std::uint64_t drawn = 0;
+    for (std::uint32_t y = 0; y < context.height; ++y) {
+        const unsigned char* row = context.pixels + std::uint64_t(y) * context.stride;
+        for (std::uint32_t x = 0; x < context.width; ++x)
+            for (std::uint32_t k = 0; k < bytes; ++k)
+                if (row[x * bytes + k] != context.pixels[k]) {
+                    ++drawn;
+                    break;
+                }
+    }
+    return double(drawn) / (double(context.width) * context.height);
+}
+
+// save_frame's sink: counts the frames and keeps the smallest share of drawn pixels among them.
+struct FrameCheck {
+    BuildContext* context = nullptr;
+    int frames = 0;
+    double leastDrawn = 1;
+
+    static bool Take(void* data) {
+        auto& self = *static_cast<FrameCheck*>(data);
+        ++self.frames;
+        self.leastDrawn = std::min(self.leastDrawn, ShareOfDrawnPixels(*self.context));
+        return true;
+    }
+};
+
+class SampleSweep : public ::testing::TestWithParam<SampleCase> {};
+
+} // namespace
+
+TEST(SampleSweepCatalog, TheSamplesFileHoldsThirtySamplesAtLeast) {
+    EXPECT_GE(Samples().size(), 30u);
+}
+
+TEST_P(SampleSweep, BuildsWithoutErrorIntoAPicture) {
+    BuildContext context;
+    ASSERT_TRUE(SampleCatalog::LoadSampleText(context.text, GetParam().entry));
+    // A sample with a screen_size statement keeps its own size.
+    context.SetRequestedSize(64, 48);
+    context.memoryBudget = 64 << 20;
+    FrameCheck frames{&context};
+    context.frameCallback = &FrameCheck::Take;
+    context.frameCallbackData = &frames;
+
+    std::ostringstream out;
+    std::ostringstream errors;
+    std::streambuf* savedOut = std::cout.rdbuf(out.rdbuf());
+    std::streambuf* savedErr = std::cerr.rdbuf(errors.rdbuf());
+    std::unique_ptr<Digraph> engine = CreateEngine(context);
+    bool ok = false;
+    if (engine) {
+        engine->context = &context;
+        ok = RunScript(*engine);
+    }
+    std::cout.rdbuf(savedOut);
+    std::cerr.rdbuf(savedErr);
+
+    ASSERT_TRUE(engine) << errors.str();
+    EXPECT_TRUE(ok) << errors.str();
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_STREQ(engine->errorText.Text(), "");
+    if (context.animation) {
+        EXPECT_GE(frames.frames, 2);
+        EXPECT_GT(frames.leastDrawn, 0.02);
+    } else {
+        EXPECT_EQ(frames.frames, 0);
+        EXPECT_GT(ShareOfDrawnPixels(context), 0.02);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleSweep, ::testing::ValuesIn(Samples()),
+                         [](const ::testing::TestParamInfo<SampleCase>& info) {
+                             std::string name;
+                             for (char c : info.param.name)
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name;
+                         });
