@@ -207,6 +207,10 @@ private:
     int nesting = 0;
     std::string echoLine;
     MulCongruential40 ownRandom; // rnd's stream when there is no build context
+    // The receiving node of set expressions in skipped text, where no node is made. Skipped text
+    // then needs a receiver exactly where executed text does, so a script's syntax never
+    // depends on which branches its values take. Nothing writes to it.
+    SetNode skippedReceiver;
 }
 
 // A script: one or more statements up to the end of the text.
@@ -675,7 +679,12 @@ buildStatement
         bool open;
     }
     :   "build"
-        {   if (executing()) edge = addBuildEdge(node); }
+        {
+            if (executing())
+                edge = addBuildEdge(node);
+            else
+                node = &skippedReceiver;
+        }
         open = setExpression[node]
         {
             if (executing() && open)
@@ -724,8 +733,7 @@ setAssignment [SetNode* x, SetNode**& slot] returns [bool open = false]
         (   {   op = LA(1); }
             ( ASSIGN | PLUS_ASSIGN )
             {
-                if (executing())
-                    receiver = assignSet(x, slot, op, left, joined);
+                receiver = executing() ? assignSet(x, slot, op, left, joined) : &skippedReceiver;
                 right = LT(1);
             }
             open = setAssignment[receiver, own]
@@ -756,7 +764,7 @@ setSum [SetNode* x, SetNode**& slot] returns [bool open = false]
     :   open = setProduct[x, slot]
         {   if (executing() && open) end = chainEnd(x); }
         (   options { greedy = true; }
-        :   { SkipDepth != 0 || x }?
+        :   { x != nullptr }?
             {   plus = LT(1); }
             PLUS term = setProduct[x, slot]
             {
@@ -787,10 +795,10 @@ setProduct [SetNode* x, SetNode**& slot] returns [bool open = false]
             {   slot = nullptr; }
         )*
         (   options { greedy = true; }
-        :   { SkipDepth != 0 || x }?
+        :   { x != nullptr }?
             LCURLY w = expression RCURLY
             {   if (executing()) setEdgeWeight(x, w); }
-        |   { SkipDepth != 0 || x }?
+        |   { x != nullptr }?
             BOR group = integerLiteral
             {   if (executing()) setEdgeGroup(x, group); }
         )*
@@ -806,16 +814,16 @@ setFactor [SetNode* x, SetNode**& slot] returns [bool open = false]
         std::string name;
         ANTLR_USE_NAMESPACE(antlr)RefToken at = LT(1);
     }
-    :   { SkipDepth != 0 || x }?
-        {   if (executing()) group = openParenthesis(x); }
+    :   { x != nullptr }?
+        {   group = executing() ? openParenthesis(x) : &skippedReceiver; }
         LPAREN open = setAssignment[group, slot] RPAREN
         (   MOD n = integerLiteral
-            {   if (group) group->choose = n; }
+            {   if (executing()) group->choose = n; }
         |   {   requireAfterParenthesis(); }
         )
     |   setName[name]
         {   open = nameFactor(x, slot, name, at); }
-    |   { SkipDepth != 0 || x }?
+    |   { x != nullptr }?
         {   slot = nullptr; }
         map = mapPrimitive
         {

@@ -170,7 +170,8 @@ TEST(SetExpression, BuildMaterialAttributesMakeAMaterialOfItsOwn) {
 }
 
 TEST(SetExpression, SkippedTextCreatesNothing) {
-    Inspect("if (0) { set A = scale(0.5) A; build A; metal(0.8); clearSets; k = 2; set B = k B; }",
+    Inspect("if (0) { set A = scale(0.5) A; build A; metal(0.8); clearSets; k = 2; set B = k B; "
+            "set C = (A + B) % 1 {2} | 3 + 0.5 (A) | 1; build (scale(2) C) {3}; }",
             [](Affine& g, auto& sets) {
                 EXPECT_TRUE(sets.empty());
                 EXPECT_EQ(g.rootSet, nullptr);
@@ -210,6 +211,11 @@ INSTANTIATE_TEST_SUITE_P(
         SetErrorCase{"ParenthesisAsLeftSide", "set A;\nset  (A) = scale(0.5) A;",
                      "error: line 2:6: unexpected token: ("},
         SetErrorCase{"OpenParenthesisAsLeftSide", "set (scale(2));", "error: line 1:5: unexpected token: ("},
+        // Skipped text needs a receiving node where executed text does.
+        SetErrorCase{"MapAsLeftSideSkipped", "if (0) set scale(2) = A;",
+                     "error: line 1:12: unexpected token: scale"},
+        SetErrorCase{"ParenthesisAsLeftSideSkipped", "if (0) set (A) = B;",
+                     "error: line 1:12: unexpected token: ("},
         SetErrorCase{"TwoSetNames", "set A B;", "error: line 1:7: unexpected token: B"},
         SetErrorCase{"SuffixWithoutReceiver", "set A {2} = B;", "error: line 1:7: unexpected token: {"},
         SetErrorCase{"SumOnLeftSide", "set A + B = C;", "error: line 1:7: unexpected token: +"},
