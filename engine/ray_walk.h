@@ -42,7 +42,8 @@ struct ShadowRay {
 // runs nest like the nodes on the stack, and a node's partition of the running run moves the
 // records themselves. The inner loops so stream through memory front to back instead of chasing
 // `next` links through 128-byte rays one cache miss after another. The buffers only grow, so once
-// they hold the largest list no walk allocates.
+// they hold the largest list no walk allocates; they hold at most two intersection records per ray
+// of a tile, about 14 MiB beside the ray array for the largest tile the memory budget allows.
 class RayWalk {
 public:
     // A node's `rays` when no rays wait for it.
