@@ -16,8 +16,8 @@ namespace {
 
 constexpr std::size_t kEntryGrowth = 64;
 
-// Reads the samples file line by line into a fixed buffer, without the line end.
-// A line that does not fit is handled as far as it fits, and then the file ends.
+// Reads the samples file line by line, each line whole and without its line end:
+// a long line must neither end the catalog nor cut a sample's text.
 class LineReader {
 public:
     explicit LineReader(std::FILE* file) : m_file(file) {}
@@ -25,25 +25,20 @@ public:
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    bool Next(char (&line)[SampleCatalog::kLineBuffer]) {
-        if (m_ended || !std::fgets(line, SampleCatalog::kLineBuffer, m_file))
+    bool Next(std::string& line) {
+        line.clear();
+        int c = std::fgetc(m_file);
+        if (c == EOF)
             return false;
-        std::size_t n = std::strlen(line);
-        if (n > 0 && line[n - 1] == '\n') {
-            line[--n] = '\0';
-        } else if (n == SampleCatalog::kLineBuffer - 1) {
-            const int next = std::fgetc(m_file);
-            if (next != '\n' && next != EOF)
-                m_ended = true;
-        }
-        if (n > 0 && line[n - 1] == '\r')
-            line[--n] = '\0';
+        for (; c != EOF && c != '\n'; c = std::fgetc(m_file))
+            line += char(c);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         return true;
     }
 
 private:
     std::FILE* m_file;
-    bool m_ended = false;
 };
 
 struct TagLine {
@@ -149,11 +144,11 @@ bool SampleCatalog::Load() {
     if (!file)
         return false;
     LineReader reader(file);
-    char line[kLineBuffer];
+    std::string line;
     int depth = 0;
     while (reader.Next(line)) {
         TagLine tag;
-        if (!Classify(line, tag))
+        if (!Classify(line.c_str(), tag))
             continue;
         if (!tag.opens) {
             if (tag.kind != Submenu)
@@ -235,13 +230,13 @@ bool SampleCatalog::LoadSampleText(RefStringBuffer& text, int entry) {
     if (!file)
         return false;
     LineReader reader(file);
-    char line[kLineBuffer];
+    std::string line;
     int open = 0;
     int matched = 0;
     bool found = false;
     while (!found && reader.Next(line)) {
         TagLine tag;
-        if (!Classify(line, tag))
+        if (!Classify(line.c_str(), tag))
             continue;
         if (tag.kind == Submenu && tag.opens) {
             if (open == matched && matched < depth && tag.value == path[std::size_t(matched)])
@@ -262,18 +257,19 @@ bool SampleCatalog::LoadSampleText(RefStringBuffer& text, int entry) {
     std::size_t cut = 80;
     while (found && reader.Next(line)) {
         TagLine tag;
-        if (Classify(line, tag)) {
+        if (Classify(line.c_str(), tag)) {
             if (tag.kind == Rem && tag.opens)
                 continue;
             break;
         }
-        const std::size_t tabs = std::strspn(line, "\t");
-        const std::size_t length = std::strlen(line);
+        const char* text = line.c_str();
+        const std::size_t tabs = std::strspn(text, "\t");
+        const std::size_t length = std::strlen(text);
         if (tabs < length) {
             cut = std::min(cut, tabs);
-            collected.append(line + cut, length - cut);
+            collected.append(text + cut, length - cut);
         } else if (tabs >= cut) {
-            collected.append(line + cut, length - cut);
+            collected.append(text + cut, length - cut);
         }
         collected += "\r\n";
     }

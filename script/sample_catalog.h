@@ -31,9 +31,6 @@ struct SampleEntry {
 // read yet. Used on the interface thread only.
 class SampleCatalog {
 public:
-    // Lines are read into a buffer of this size; a longer line ends the file.
-    static constexpr int kLineBuffer = 300;
-
     // Reads the file's tags anew; false when the file cannot be opened.
     static bool Load();
     static bool IsLoaded();

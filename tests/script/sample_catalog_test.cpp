@@ -149,12 +149,13 @@ TEST_F(SampleCatalogTest, LoadSampleText_FindsSamplesByTheirPathOfNames) {
     EXPECT_FALSE(SampleCatalog::LoadSampleText(text, 8));
 }
 
-TEST_F(SampleCatalogTest, ALineTooLongForTheBufferEndsTheFile) {
-    Use("[sample=\"a\"]\n" + std::string(298, 'x') + "\n[sample=\"b\"]\n" + std::string(400, 'y') +
-        "\n[sample=\"c\"]\n");
-    EXPECT_EQ(SampleCatalog::Count(), 2) << "c lies behind the long line";
+TEST_F(SampleCatalogTest, LongLinesAreReadWhole) {
+    Use("[sample=\"a\"]\n" + std::string(298, 'x') + "\n[sample=\"b\"]\n" + std::string(5000, 'y') +
+        "\r\n[sample=\"c\"]\nz");
+    EXPECT_EQ(SampleCatalog::Count(), 3) << "c lies behind the long line";
     EXPECT_EQ(TextOf(0), std::string(298, 'x') + "\r\n");
-    EXPECT_EQ(TextOf(1), std::string(299, 'y') + "\r\n");
+    EXPECT_EQ(TextOf(1), std::string(5000, 'y') + "\r\n");
+    EXPECT_EQ(TextOf(2), "z\r\n") << "the last line has no line end";
 }
 
 TEST_F(SampleCatalogTest, MissingFileGivesAnEmptyCatalog) {
