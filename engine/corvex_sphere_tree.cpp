@@ -185,7 +185,11 @@ bool Corvex::IntersectRays() {
     if (!Reset()) {
         return !stop;
     }
-    const auto [source, runs, spare, count] = walk.Gather<IntersectRay>(rayList);
+    const auto lists = walk.Gather<IntersectRay>(rayList);
+    RayRecord* const* const source = lists.rays;
+    IntersectRay* const runs = lists.runs;
+    IntersectRay* const spare = lists.spare;
+    const std::uint32_t count = lists.count;
     // A ray's record may leave the walk before its end, so what it found is kept beside it.
     double* const hits = RayWalk::Grow(walk.hits, count);
     MaterialRecord** const hitMaterials = RayWalk::Grow(walk.materials, count);

@@ -244,7 +244,11 @@ bool Corvex::SmoothNormals() {
     if (!Reset()) {
         return false;
     }
-    const auto [source, runs, spare, count] = walk.Gather<NormalRay>(rayList);
+    const auto lists = walk.Gather<NormalRay>(rayList);
+    RayRecord* const* const source = lists.rays;
+    NormalRay* const runs = lists.runs;
+    NormalRay* const spare = lists.spare;
+    const std::uint32_t count = lists.count;
     // The mean and spread of the near rays are summed in list order, and each run holds its list
     // from the last element to the first, so that putting a ray in front of a list is appending it
     // to the run.
@@ -391,7 +395,11 @@ bool Corvex::TraceShadows(std::size_t light) {
         rayList = nullptr;
         return !stop;
     }
-    const auto [source, runs, spare, count] = walk.Gather<ShadowRay>(rayList);
+    const auto lists = walk.Gather<ShadowRay>(rayList);
+    RayRecord* const* const source = lists.rays;
+    ShadowRay* const runs = lists.runs;
+    ShadowRay* const spare = lists.spare;
+    const std::uint32_t count = lists.count;
     for (std::uint32_t i = 0; i < count; ++i) {
         const RayRecord& r = *source[i];
         runs[i] = {r.origin - p, r.hit, r.footprint * r.travelled * shadowCone, i};
