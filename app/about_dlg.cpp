@@ -1,6 +1,7 @@
 #include "app/about_dlg.h"
 
 #include "app/resource.h"
+#include "i18n/translator.h"
 #include "platform/framework/resources.h"
 #include "platform/system/shell_open.h"
 
@@ -32,8 +33,14 @@ void CAboutDlg::CreateControls() {
 bool CAboutDlg::OnInitDialog() {
     SetHover(false);
     m_pLink->setText(m_strLink);
+    const bool result = CDialog::OnInitDialog();
     SetDlgItemText(IDC_ABOUTBOX_VERSION, QStringLiteral("Quorvane Version 1.7.6"));
-    return CDialog::OnInitDialog();
+    (g_pTranslator ? g_pTranslator : GetTranslator())->TranslateItem(this, "ABOUTBOX", 0);
+    if (g_nLangID == unsigned(kLangIdRussian)) {
+        SetDlgItemText(IDC_ABOUTBOX_VLS, QStringLiteral("Графо-направленные фракталы в трёх измерениях"));
+        SetDlgItemText(IDC_ABOUTBOX_AUTHORS, QStringLiteral("Авторы: разработчики Quorvane"));
+    }
+    return result;
 }
 
 void CAboutDlg::SetHover(bool hover) {

@@ -6,7 +6,9 @@
 #include "app/fractal_script_view.h"
 #include "app/main_frame.h"
 #include "app/menus.h"
+#include "app/options_sheet.h"
 #include "app/resource.h"
+#include "i18n/translator.h"
 #include "platform/framework/doc_template.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/framework/message_box.h"
@@ -15,6 +17,7 @@
 #include "platform/system/named_mutex.h"
 #include "platform/system/program_path.h"
 #include "platform/system/shell_open.h"
+#include "platform/vfw/dialogs/codec_dialogs.h"
 #include "script/sample_catalog.h"
 
 #include <QFileInfo>
@@ -36,10 +39,16 @@ CFractalApp::CFractalApp() : CWinApp(QString::fromLatin1(kAppName)) {
     MapCommand(ID_TEST_BUGTRAP, [this] { OnTestCrash(); });
 }
 
-CFractalApp::~CFractalApp() = default;
+CFractalApp::~CFractalApp() {
+    g_translateMenus = nullptr;
+    delete g_pTranslator;
+    g_pTranslator = nullptr;
+}
 
 bool CFractalApp::InitInstance() {
     RegisterResources();
+    // The codecs' configuration and about boxes are drawn by the program.
+    InstallCodecDialogs();
     SetupCrashReporter();
     // Lets installers see that the program runs; any number of instances may.
     m_pRunningMarker = std::make_unique<NamedMutex>(QStringLiteral("QuorvaneRunningUniqueMutex"));
@@ -56,6 +65,8 @@ bool CFractalApp::InitInstance() {
     }
     frame->DragAcceptFiles();
     EnableShellOpen();
+    g_translateMenus = [this] { TranslateMenus(); };
+    TranslateMenusIfNeeded();
 
     CCommandLineInfo cmdInfo;
     if (m_arguments)
@@ -96,6 +107,22 @@ void CFractalApp::InitPaths() {
     m_strProgramFolder = folder.isEmpty() ? QStringLiteral(".") : folder;
     g_strProgramFolder = m_strProgramFolder;
     g_strSamplesPath = (m_strProgramFolder + QStringLiteral("/Quorvane.samples")).toLocal8Bit().toStdString();
+}
+
+void CFractalApp::TranslateMenusIfNeeded() {
+    if (!IsEnglishUI())
+        TranslateMenus();
+}
+
+void CFractalApp::TranslateMenus() {
+    static const char* const mainKeys[] = {"FILE", "VIEW", "SAMPLES", "HELP", nullptr};
+    static const char* const documentKeys[] = {"FILE",    "EDIT",   "VIEW", "BUILD",
+                                               "SAMPLES", "WINDOW", "HELP", nullptr};
+    CTranslator* translator = g_pTranslator ? g_pTranslator : GetTranslator();
+    if (m_pMainWnd)
+        translator->TranslateMenu(m_pMainWnd->GetDefaultMenu(), mainKeys);
+    if (CDocTemplate* docTemplate = GetFirstDocTemplate())
+        translator->TranslateMenu(docTemplate->GetSharedMenu(), documentKeys);
 }
 
 CFractalDoc* CFractalApp::OpenNewDocument() {

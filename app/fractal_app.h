@@ -24,6 +24,9 @@ public:
     bool InitInstance() override;
     void SetupCrashReporter();
     void InitPaths();
+    // Both menu resources in the interface language; only when it is not English.
+    void TranslateMenusIfNeeded();
+    void TranslateMenus();
 
     // A new, empty document of the script template, shown; null when none could be made.
     CFractalDoc* OpenNewDocument();

@@ -2,6 +2,7 @@
 
 #include "app/fractal_doc.h"
 #include "app/log_bar.h"
+#include "app/options_sheet.h"
 #include "app/resource.h"
 #include "platform/framework/doc_template.h"
 #include "platform/framework/win_app.h"
@@ -41,6 +42,7 @@ CMainFrame::CMainFrame() : m_pLogBar(new CLogBar) {
     MapCommand(ID_WINDOW_NEXT, &CMainFrame::OnWindowNext);
     MapMessage(WM_STATUS_REFRESH,
                [this](WPARAM wParam, LPARAM lParam) { return OnRefreshStatus(wParam, lParam); });
+    MapCommand(ID_VIEW_OPTIONS, &CMainFrame::OnViewOptions);
 }
 
 CMainFrame::~CMainFrame() {
@@ -141,6 +143,11 @@ void CMainFrame::OnViewClearOutputLog() {
 
 void CMainFrame::OnBuildAutobuild() {
     g_bAutoBuild = !g_bAutoBuild;
+}
+
+void CMainFrame::OnViewOptions() {
+    COptionsPropertySheet sheet(this);
+    sheet.DoModal();
 }
 
 void CMainFrame::OnWindowNext() {

@@ -42,6 +42,7 @@ public:
     void OnViewOutputLog();
     void OnViewClearOutputLog();
     void OnBuildAutobuild();
+    void OnViewOptions();
     void OnWindowNext();
 
     CLogBar* GetLogBar() const { return m_pLogBar; }

@@ -2,6 +2,7 @@
 
 #include "app/language_page.h"
 #include "i18n/translator.h"
+#include "video/options/video_codec_options_page.h"
 
 #include <QWidget>
 
@@ -21,8 +22,7 @@ CTranslator* translator() {
 
 COptionsPropertySheet::COptionsPropertySheet(QWidget* parent)
     : CPropertySheet(QStringLiteral("Options"), parent), m_pLanguagePage(new CLanguagePage(this)),
-      // The video compression page takes this place once the codec layer has it.
-      m_pCodecPage(new CPropertyPage(kCodecDialog, QStringLiteral("Video Compression"))) {
+      m_pCodecPage(new CVideoCodecOptionsPage) {
     AddPage(m_pLanguagePage);
     AddPage(m_pCodecPage);
     SetActivePage(g_nOptionsTab);

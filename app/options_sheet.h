@@ -6,6 +6,7 @@
 #include <functional>
 
 class CLanguagePage;
+class CVideoCodecOptionsPage;
 
 // The page that was active when the Options sheet last closed ("TabIndex").
 extern int g_nOptionsTab;
@@ -26,11 +27,11 @@ public:
     void OnDestroy() override;
 
     CLanguagePage* LanguagePage() const { return m_pLanguagePage; }
-    CPropertyPage* CodecPage() const { return m_pCodecPage; }
+    CVideoCodecOptionsPage* CodecPage() const { return m_pCodecPage; }
 
 private:
     CLanguagePage* m_pLanguagePage;
-    CPropertyPage* m_pCodecPage;
+    CVideoCodecOptionsPage* m_pCodecPage;
 };
 
 #endif

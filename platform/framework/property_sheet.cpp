@@ -118,9 +118,19 @@ bool CPropertySheet::OnInitDialog() {
 }
 
 void CPropertySheet::OnOK() {
-    if (CPropertyPage* active = GetActivePage())
-        if (!active->OnKillActive())
+    // Every shown page checks its data before any page applies it, so that a
+    // refusal leaves nothing half done; the refusing page comes to the front.
+    std::vector<int> order{GetActiveIndex()};
+    for (int i = 0; i < GetPageCount(); ++i)
+        if (i != order.front())
+            order.push_back(i);
+    for (int index : order) {
+        CPropertyPage* page = GetPage(index);
+        if (page && page->IsCreated() && !page->OnKillActive()) {
+            SetActivePage(index);
             return;
+        }
+    }
     for (CPropertyPage* page : m_pages)
         if (page->IsCreated())
             page->OnOK();

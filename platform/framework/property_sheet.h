@@ -11,6 +11,8 @@ class QTabWidget;
 
 // One page of a property sheet. Its controls are made, and OnInitDialog runs,
 // the first time the page is shown; OK and Cancel reach only pages shown.
+// OK first asks every shown page's OnKillActive, which may refuse and keep the
+// sheet open, and only then runs their OnOK.
 class CPropertyPage : public QWidget, public CWnd {
     Q_OBJECT
 public:

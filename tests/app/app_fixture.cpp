@@ -85,6 +85,11 @@ void AppTest::StopApp() {
     ProcessEvents();
 }
 
+void AppTest::CopyLanguageFiles() {
+    for (const char* name : {"lang_ru.txt", "lang_de.txt"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QV_OUTPUT_DIR "/") + name, dir.filePath(name))) << name;
+}
+
 void AppTest::WriteSamples(const std::string& text) {
     QFile file(dir.filePath(QStringLiteral("Quorvane.samples")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

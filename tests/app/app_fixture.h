@@ -33,6 +33,8 @@ protected:
     // Closes the main window as the program's end does, saving the settings.
     void StopApp();
 
+    // The shipped Russian and German files beside the program, so that a saved language holds.
+    void CopyLanguageFiles();
     // The folder's samples file: the test catalog, or this text.
     void WriteSamples(const std::string& text);
     QString ProgramFolder() const { return dir.path(); }

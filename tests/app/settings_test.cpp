@@ -43,6 +43,7 @@ TEST_F(SettingsTest, SettingsSurviveARestart) {
     EXPECT_TRUE(profile.contains("VideoCodec/CodecData"));
     EXPECT_TRUE(profile.contains("BarState-SCBar-123/sizeHorzCY"));
 
+    CopyLanguageFiles(); // without its file a saved language gives way to English
     ASSERT_TRUE(StartApp());
     EXPECT_EQ(frame->geometry(), QRect(40, 50, 700, 500));
     EXPECT_FALSE(g_bAutoBuild);
@@ -69,6 +70,7 @@ TEST_F(SettingsTest, PlacementThatDoesNotParseIsIgnored) {
         profile.setValue("WindowPlacement/Main Window", "0,1,10,20,300");
         profile.setValue("Options/LangID", 0x10419);
     }
+    CopyLanguageFiles();
     ASSERT_TRUE(StartApp());
     EXPECT_NE(frame->geometry().topLeft(), QPoint(10, 20)) << "the window stays where the framework put it";
     EXPECT_EQ(g_nLangID, 0x0419u) << "only the low 16 bits of the language count";

@@ -1,0 +1,246 @@
+#include "tests/app/app_fixture.h"
+
+#include "app/options_sheet.h"
+#include "app/resource.h"
+#include "platform/vfw/codec_table.h"
+#include "platform/vfw/compression_manager.h"
+#include "video/codec_settings.h"
+#include "video/options/video_codec_options_page.h"
+#include "video/video_recorder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSettings>
+#include <functional>
+
+namespace {
+
+constexpr FOURCC kPng = MakeFourCC('P', 'N', 'G', '1');
+constexpr FOURCC kFfv1 = MakeFourCC('F', 'F', 'V', '1');
+constexpr FOURCC kMjpg = MakeFourCC('M', 'J', 'P', 'G');
+
+using Page = CVideoCodecOptionsPage;
+
+class CodecOptionsTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        for (FOURCC code : {kPng, kFfv1, kMjpg})
+            if (!FindInstalledCodec(code))
+                GTEST_SKIP() << "libavcodec lacks an encoder this test chooses";
+    }
+    void TearDown() override {
+        HideCodecs({});
+        AppTest::TearDown();
+    }
+
+    // Opens the Options with F4 on the codec page; answer sees the page as the user would.
+    void RunCodecPage(std::function<int(COptionsPropertySheet&, Page&)> answer) {
+        g_nOptionsTab = 1;
+        dialogs.AnswerDialog([&](CDialog& dialog) {
+            auto& sheet = dynamic_cast<COptionsPropertySheet&>(dialog);
+            return answer(sheet, *sheet.CodecPage());
+        });
+        frame->TranslateAccelerator(Qt::Key_F4);
+    }
+
+    static void Choose(Page& page, FOURCC code) {
+        QComboBox* list = page.CompressorList();
+        const int index = list->findData(uint(code));
+        ASSERT_GE(index, 0);
+        list->setCurrentIndex(index);
+    }
+    static bool Enabled(Page& page, UINT id) { return page.GetDlgItem(id)->isEnabled(); }
+    static void SetChecked(Page& page, UINT id, bool on) {
+        static_cast<QCheckBox*>(page.GetDlgItem(id))->setChecked(on);
+        id == Page::IDC_KEY_FRAME_CHECKBOX ? page.OnKeyFrameCheck() : page.OnDataRateCheck();
+    }
+
+    QSettings Profile() const {
+        return QSettings(dir.filePath("config/Quorvane/Quorvane v1.7.6.conf"), QSettings::IniFormat);
+    }
+    // The compressor a recording started now uses, read from its file's stream header.
+    FOURCC RecordedCode() {
+        const QString path = dir.filePath("probe.avi");
+        VideoRecorder recorder;
+        EXPECT_TRUE(recorder.Open(path.toStdWString().c_str(), 320, 240)) << recorder.lastError;
+        const FOURCC code = recorder.compVars->fccHandler;
+        recorder.Close();
+        const QByteArray file = ReadFile(path);
+        const QByteArray handler = QByteArray("vids") + QByteArray(reinterpret_cast<const char*>(&code), 4);
+        EXPECT_TRUE(code == 0 || file.contains(handler))
+            << "the file names the compressor it was written with";
+        return code;
+    }
+};
+
+} // namespace
+
+TEST_F(CodecOptionsTest, ListsEveryUsableCompressorOnceThenUncompressed) {
+    QStringList expected;
+    for (const CodecDescriptor* codec : InstalledCodecs())
+        expected << QString::fromWCharArray(codec->description);
+    expected << "Uncompressed";
+    RunCodecPage([&](COptionsPropertySheet& sheet, Page& page) {
+        EXPECT_EQ(sheet.GetActiveIndex(), 1);
+        QComboBox* list = page.CompressorList();
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i)
+            shown << list->itemText(i);
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(list->itemData(list->count() - 1).toUInt(), 0u);
+        EXPECT_EQ(list->currentData().toUInt(), kPng) << "the start-up choice is selected";
+        EXPECT_NE(page.OpenCodec(), nullptr);
+        EXPECT_TRUE(Enabled(page, Page::IDC_CODEC_CONFIGURE)) << "the program draws the codecs' boxes";
+        EXPECT_TRUE(Enabled(page, Page::IDC_CODEC_ABOUT));
+        return IDCANCEL;
+    });
+}
+
+TEST_F(CodecOptionsTest, OkStoresTheChoiceForTheNextRecordingAndTheSavedSettings) {
+    RunCodecPage([&](COptionsPropertySheet&, Page& page) {
+        Choose(page, kMjpg);
+        SetChecked(page, Page::IDC_KEY_FRAME_CHECKBOX, true);
+        page.SetDlgItemText(Page::IDC_KEY_FRAME_EDIT, "12");
+        page.OnHScroll(Page::SB_THUMBTRACK, 40);
+        return IDOK;
+    });
+    EXPECT_EQ(g_videoCompVars->fccHandler, kMjpg);
+    EXPECT_EQ(g_videoCompVars->lKey, 12);
+    EXPECT_EQ(g_videoCompVars->lQ, 4000);
+    EXPECT_EQ(g_videoCompVars->lDataRate, 0);
+    EXPECT_EQ(RecordedCode(), kMjpg);
+    EXPECT_EQ(RecordedCode(), kMjpg) << "a recording leaves the choice as it is";
+
+    StopApp();
+    EXPECT_EQ(FOURCC(Profile().value("VideoCodec/FOURCC").toUInt()), kMjpg);
+    ASSERT_TRUE(StartApp());
+    EXPECT_EQ(g_videoCompVars->fccHandler, kMjpg);
+    EXPECT_EQ(g_videoCompVars->lKey, 12);
+    EXPECT_EQ(g_videoCompVars->lQ, 4000);
+    EXPECT_EQ(RecordedCode(), kMjpg);
+}
+
+TEST_F(CodecOptionsTest, UncompressedSwitchesTheCodecControlsOffAndIsKeptAcrossARestart) {
+    RunCodecPage([&](COptionsPropertySheet&, Page& page) {
+        Choose(page, 0);
+        for (UINT id : {Page::IDC_QUALITY_SCROLLBAR, Page::IDC_KEY_FRAME_CHECKBOX,
+                        Page::IDC_DATA_RATE_CHECKBOX, Page::IDC_KEY_FRAME_EDIT, Page::IDC_DATA_RATE_EDIT,
+                        Page::IDC_CODEC_CONFIGURE, Page::IDC_CODEC_ABOUT})
+            EXPECT_FALSE(Enabled(page, id)) << id;
+        EXPECT_EQ(page.OpenCodec(), nullptr);
+        return IDOK;
+    });
+    EXPECT_EQ(g_videoCompVars->fccHandler, 0u);
+    EXPECT_EQ(RecordedCode(), 0u);
+    StopApp();
+    EXPECT_EQ(FOURCC(Profile().value("VideoCodec/FOURCC").toUInt()), kUncompressedCode);
+    ASSERT_TRUE(StartApp());
+    EXPECT_FALSE(IsCompressorSelected(g_videoCompVars)) << "not the preferred codec of a first start";
+}
+
+TEST_F(CodecOptionsTest, ACompressorThatFailsToOpenIsReportedAndThePageStaysOpen) {
+    dialogs.AnswerMessageBox(IDOK);
+    RunCodecPage([&](COptionsPropertySheet& sheet, Page& page) {
+        HideCodecs({kMjpg}); // uninstalled while the list shows it
+        Choose(page, kMjpg);
+        EXPECT_EQ(page.OpenCodec(), nullptr);
+        sheet.SetActivePage(0);
+        sheet.OnOK();
+        EXPECT_EQ(g_videoCompVars->fccHandler, kPng) << "the refused OK changed nothing";
+        EXPECT_EQ(sheet.GetActiveIndex(), 1) << "the page that refused comes to the front";
+        Choose(page, kFfv1);
+        return IDOK;
+    });
+    ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].text,
+              "The compressor \"Motion JPEG\" could not be opened, so it cannot record video. "
+              "Choose another compressor or \"Uncompressed\".");
+    EXPECT_EQ(g_videoCompVars->fccHandler, kFfv1) << "the second OK went through";
+}
+
+TEST_F(CodecOptionsTest, SavedKeyRateAndQualityShowAndDefaultsFillWhatWasNotAskedFor) {
+    {
+        std::lock_guard lock(g_videoCompVarsMutex);
+        g_videoCompVars->lKey = 20;
+        g_videoCompVars->lQ = 7500;
+    }
+    RunCodecPage([&](COptionsPropertySheet&, Page& page) {
+        EXPECT_EQ(page.QualityBar()->value(), 75);
+        EXPECT_EQ(page.GetDlgItemText(Page::IDC_QUALITY_VALUE), "75");
+        Choose(page, kFfv1);
+        EXPECT_EQ(page.GetDlgItemText(Page::IDC_KEY_FRAME_EDIT), "20") << "the saved key rate stays";
+        EXPECT_EQ(page.QualityBar()->value(), 75);
+        return IDCANCEL;
+    });
+    {
+        std::lock_guard lock(g_videoCompVarsMutex);
+        g_videoCompVars->lKey = 0;
+        g_videoCompVars->lQ = -1;
+    }
+    RunCodecPage([&](COptionsPropertySheet&, Page& page) {
+        Choose(page, kFfv1);
+        EXPECT_EQ(page.GetDlgItemText(Page::IDC_KEY_FRAME_EDIT), "25") << "the codec's own interval";
+        Choose(page, kMjpg);
+        EXPECT_EQ(page.Quality(), FindInstalledCodec(kMjpg)->defaultQuality);
+        EXPECT_EQ(page.QualityBar()->value(), FindInstalledCodec(kMjpg)->defaultQuality / 100);
+        SetChecked(page, Page::IDC_KEY_FRAME_CHECKBOX, false);
+        return IDOK;
+    });
+    EXPECT_EQ(g_videoCompVars->lKey, 0) << "unchecked stores no interval whatever the edit shows";
+}
+
+TEST_F(CodecOptionsTest, UnansweredDefaultRequestsGiveTheCodecsOwnChoice) {
+    EXPECT_EQ(Page::DefaultKeyFrameInterval(nullptr), 0u);
+    EXPECT_EQ(Page::DefaultQuality(nullptr), ICQUALITY_DEFAULT);
+    HIC hic = ICOpen(ICTYPE_VIDEO, kFfv1, ICMODE_COMPRESS);
+    EXPECT_EQ(Page::DefaultKeyFrameInterval(hic), 25u);
+    EXPECT_EQ(Page::DefaultQuality(hic), FindInstalledCodec(kFfv1)->defaultQuality);
+    ICClose(hic);
+}
+
+TEST_F(CodecOptionsTest, QualityBarFollowsTheScrollCodesWithinItsRange) {
+    struct Case {
+        int start;
+        int code;
+        int thumb;
+        int expected;
+    };
+    const Case cases[] = {
+        {95, Page::SB_PAGERIGHT, 0, 100},  {5, Page::SB_PAGELEFT, 0, 0},
+        {50, Page::SB_PAGERIGHT, 0, 60},   {50, Page::SB_LINELEFT, 0, 49},
+        {50, Page::SB_LINERIGHT, 0, 51},   {100, Page::SB_LINERIGHT, 0, 100},
+        {50, Page::SB_LEFT, 0, 0},         {50, Page::SB_RIGHT, 0, 100},
+        {50, Page::SB_THUMBTRACK, 40, 40}, {50, Page::SB_THUMBPOSITION, 7, 7},
+        {50, Page::SB_ENDSCROLL, 90, 50},
+    };
+    RunCodecPage([&](COptionsPropertySheet&, Page& page) {
+        for (const Case& c : cases) {
+            page.QualityBar()->setValue(c.start);
+            page.OnHScroll(c.code, c.thumb);
+            EXPECT_EQ(page.QualityBar()->value(), c.expected) << c.start << " code " << c.code;
+            EXPECT_EQ(page.Quality(), c.expected * 100);
+            EXPECT_EQ(page.GetDlgItemText(Page::IDC_QUALITY_VALUE), QString::number(c.expected));
+        }
+        page.QualityBar()->setValue(95);
+        page.QualityBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_EQ(page.QualityBar()->value(), 100) << "the bar's own page step goes the same way";
+        EXPECT_EQ(page.Quality(), 10000);
+        return IDCANCEL;
+    });
+}
+
+TEST_F(CodecOptionsTest, ANumberThatIsNotValidKeepsTheSheetOpen) {
+    dialogs.AnswerMessageBox(IDOK);
+    RunCodecPage([&](COptionsPropertySheet& sheet, Page& page) {
+        page.SetDlgItemText(Page::IDC_DATA_RATE_EDIT, "");
+        sheet.OnOK();
+        EXPECT_EQ(dialogs.MessageBoxes().size(), 1u);
+        page.SetDlgItemText(Page::IDC_DATA_RATE_EDIT, "450");
+        SetChecked(page, Page::IDC_DATA_RATE_CHECKBOX, true);
+        return IDOK;
+    });
+    EXPECT_EQ(g_videoCompVars->lDataRate, 450);
+}

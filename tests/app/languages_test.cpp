@@ -1,0 +1,246 @@
+#include "tests/app/app_fixture.h"
+
+#include "app/about_dlg.h"
+#include "app/language_page.h"
+#include "app/log_bar.h"
+#include "app/options_sheet.h"
+#include "app/resource.h"
+#include "i18n/translator_impl.h"
+#include "platform/framework/doc_template.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+
+// Every item text of a menu and its popups, depth first.
+QStringList Texts(CMenu menu) {
+    QStringList texts;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        texts << menu.GetMenuString(i);
+        if (CMenu sub = menu.GetSubMenu(i); !sub.IsNull())
+            texts << Texts(sub);
+    }
+    return texts;
+}
+
+// Items that no language touches: recent files after the first, fixed image
+// sizes, samples and the window list; by command id.
+void CollectFixedItems(CMenu menu, std::multimap<UINT, QString>& items) {
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        const UINT id = menu.GetMenuItemID(i);
+        if ((id > ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_LAST) || (id >= 32750 && id <= 32763) ||
+            (id >= ID_SAMPLES_FIRSTSAMPLE && id <= ID_SAMPLES_LAST) || (id >= 65280 && id <= 65535))
+            items.emplace(id, menu.GetMenuString(i));
+        if (CMenu sub = menu.GetSubMenu(i); !sub.IsNull())
+            CollectFixedItems(sub, items);
+    }
+}
+
+// A translator that notes every lookup the program makes that its language has no text for.
+class RecordingTranslator : public CTranslatorImpl {
+public:
+    explicit RecordingTranslator(std::set<std::string>* misses) : m_misses(misses) {}
+    const char16_t* Translate(const char* section, const char* key, const char16_t* defaultText,
+                              const char16_t* originalText) override {
+        const char16_t* text = CTranslatorImpl::Translate(section, key, defaultText, originalText);
+        if (text == defaultText)
+            m_misses->insert(std::string(section ? section : "") + "." + (key ? key : "CAPTION"));
+        return text;
+    }
+
+private:
+    std::set<std::string>* m_misses;
+};
+
+class LanguagesTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        CopyLanguageFiles();
+    }
+
+    CMenu MainMenu() const { return frame->GetDefaultMenu(); }
+    CMenu DocumentMenu() const { return app->GetFirstDocTemplate()->GetSharedMenu(); }
+    QStringList AllMenuTexts() const { return Texts(MainMenu()) + Texts(DocumentMenu()); }
+    std::multimap<UINT, QString> FixedItems() const {
+        std::multimap<UINT, QString> items;
+        CollectFixedItems(MainMenu(), items);
+        CollectFixedItems(DocumentMenu(), items);
+        return items;
+    }
+    // Opens every popup of the menu bar, so that the window list and the Samples menu are filled.
+    void OpenAllPopups() const {
+        for (QAction* a : frame->menuBar()->actions())
+            if (a->menu())
+                emit a->menu()->aboutToShow();
+    }
+
+    // Runs the Options sheet with F4; answer returns the button.
+    void RunOptions(std::function<int(COptionsPropertySheet&)> answer) {
+        dialogs.AnswerDialog([&](CDialog& d) { return answer(dynamic_cast<COptionsPropertySheet&>(d)); });
+        frame->TranslateAccelerator(Qt::Key_F4);
+    }
+    void ChooseLanguage(int index) {
+        RunOptions([&](COptionsPropertySheet& sheet) {
+            sheet.SetActivePage(0);
+            sheet.LanguagePage()->ComboBox()->setCurrentIndex(index);
+            return IDOK;
+        });
+    }
+    QStringList OptionsTabs() {
+        QStringList tabs;
+        RunOptions([&](COptionsPropertySheet& sheet) {
+            tabs << sheet.GetTabText(0) << sheet.GetTabText(1);
+            return IDCANCEL;
+        });
+        return tabs;
+    }
+    // Restarts the program with this interface language saved.
+    void RestartIn(unsigned langId) {
+        g_nLangID = langId;
+        StopApp();
+        ASSERT_TRUE(StartApp());
+        frame->resize(900, 700);
+    }
+    void SaveScreenshot(const QString& name) {
+        g_pLogBar->AppendText(L"building: First\nfinished: 1 sec 500 ms\n", -1);
+        frame->MDIGetActive()->showMaximized();
+        ProcessEvents();
+        const QImage shot = frame->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        const QString folder = QStringLiteral(QV_OUTPUT_DIR "/../test-artefacts");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(shot.save(folder + "/" + name));
+    }
+};
+
+} // namespace
+
+TEST_F(LanguagesTest, EnglishRussianEnglishRestoresEveryMenuItemAndTheOptionsTabs) {
+    app->OpenDocumentFile(WriteFile("one.qvrb", "// one\n"));
+    app->OpenDocumentFile(WriteFile("two.qvrb", "// two\n"));
+    OpenAllPopups();
+    const QStringList english = AllMenuTexts();
+    const auto fixed = FixedItems();
+    ASSERT_GE(fixed.count(ID_FILE_MRU_FILE1 + 1), 1u) << "a second recent file is listed";
+    ASSERT_GE(fixed.count(65280), 1u) << "the window list is filled";
+    ASSERT_GE(fixed.count(ID_SAMPLES_FIRSTSAMPLE), 1u) << "the Samples menu is built";
+    const QStringList englishTabs = OptionsTabs();
+    EXPECT_EQ(englishTabs, (QStringList{"Select &Language", "Video Compression"}));
+
+    ChooseLanguage(1);
+    EXPECT_EQ(g_nLangID, 1049u);
+    EXPECT_EQ(MainMenu().GetMenuString(0), "&Файл");
+    EXPECT_EQ(DocumentMenu().GetMenuString(3), "П&остроение");
+    EXPECT_EQ(frame->menuBar()->actions().at(0)->text(), "&Файл") << "the menu bar shows the new texts";
+    const CMenu build = DocumentMenu().GetSubMenu(3);
+    EXPECT_EQ(build.GetMenuString(0), "&Размер изображения");
+    for (int i = 0; i < build.GetMenuItemCount(); ++i) {
+        if (build.GetMenuItemID(i) == ID_BUILD_FRACTAL) {
+            EXPECT_TRUE(build.GetMenuString(i).endsWith("\tF7")) << build.GetMenuString(i).toStdString();
+        }
+    }
+    EXPECT_EQ(FixedItems(), fixed);
+    EXPECT_EQ(OptionsTabs(), (QStringList{"Выбор &языка", "Сжатие видео"}));
+
+    ChooseLanguage(0);
+    EXPECT_EQ(g_nLangID, 1033u);
+    OpenAllPopups(); // the recent-file list writes its first entry again
+    EXPECT_EQ(AllMenuTexts(), english);
+    EXPECT_EQ(OptionsTabs(), englishTabs);
+}
+
+TEST_F(LanguagesTest, RussianThenGermanShowsTheEnglishTextOfACommandGermanLacks) {
+    QFile german(dir.filePath("lang_de.txt"));
+    ASSERT_TRUE(german.open(QIODevice::ReadOnly));
+    QByteArray text = german.readAll();
+    german.close();
+    const qsizetype start = text.indexOf("MENU.FILE_NEW ");
+    ASSERT_GE(start, 0);
+    text.remove(start, text.indexOf('\n', start) - start + 1);
+    WriteFile("lang_de.txt", text);
+
+    ChooseLanguage(1);
+    const CMenu file = DocumentMenu().GetSubMenu(0);
+    EXPECT_NE(file.GetMenuString(0), "&New\tCtrl+N");
+    ChooseLanguage(2);
+    EXPECT_EQ(g_nLangID, 1031u);
+    EXPECT_EQ(DocumentMenu().GetMenuString(0), "&Datei");
+    EXPECT_EQ(file.GetMenuString(0), "&New\tCtrl+N");
+    EXPECT_EQ(file.GetMenuString(1).section('\t', 0, 0), "Ö&ffnen...");
+}
+
+TEST_F(LanguagesTest, SavedLanguageTranslatesBothMenusAtStartUpAndScreenshotsShowIt) {
+    EXPECT_EQ(g_pTranslator, nullptr) << "English needs no translator";
+    EXPECT_EQ(MainMenu().GetMenuString(0), "&File");
+
+    RestartIn(1049);
+    EXPECT_EQ(MainMenu().GetMenuString(0), "&Файл");
+    EXPECT_EQ(MainMenu().GetMenuString(1), "&Вид");
+    EXPECT_EQ(DocumentMenu().GetMenuString(1), "&Правка");
+    SaveScreenshot("main_window_ru.png");
+
+    RestartIn(1031);
+    EXPECT_EQ(MainMenu().GetMenuString(0), "&Datei");
+    EXPECT_EQ(DocumentMenu().GetMenuString(1), "&Bearbeiten");
+    SaveScreenshot("main_window_de.png");
+
+    StopApp();
+    EXPECT_EQ(g_pTranslator, nullptr) << "the application deletes the translator";
+}
+
+TEST_F(LanguagesTest, EveryLookupOfTheProgramFindsATextInBothLanguages) {
+    for (unsigned langId : {1049u, 1031u}) {
+        SCOPED_TRACE(langId);
+        g_nLangID = langId;
+        StopApp();
+        std::set<std::string> misses;
+        g_strProgramFolder = dir.path();
+        g_pTranslator = new RecordingTranslator(&misses);
+        ASSERT_TRUE(StartApp());
+        EXPECT_EQ(g_nLangID, langId);
+
+        dialogs.AnswerDialog([](CDialog&) { return IDOK; });
+        frame->OnCommand(ID_APP_ABOUT);
+        RunOptions([](COptionsPropertySheet& sheet) {
+            sheet.SetActivePage(1 - sheet.GetActiveIndex());
+            return IDCANCEL;
+        });
+        QStringList missing;
+        for (const std::string& key : misses)
+            missing << QString::fromStdString(key);
+        EXPECT_TRUE(misses.empty()) << missing.join(", ").toStdString();
+    }
+}
+
+TEST_F(LanguagesTest, AboutBoxIsCaptionedInTheInterfaceLanguage) {
+    RestartIn(1049);
+    QString caption, authors;
+    dialogs.AnswerDialog([&](CDialog& dialog) {
+        caption = dialog.windowTitle();
+        authors = dialog.GetDlgItemText(IDC_ABOUTBOX_AUTHORS);
+        return IDOK;
+    });
+    frame->OnCommand(ID_APP_ABOUT);
+    EXPECT_EQ(caption, "О программе Quorvane");
+    EXPECT_EQ(authors, "Авторы: разработчики Quorvane");
+}
+
+TEST_F(LanguagesTest, RussianHelpPageIsBesideTheProgramWithTheSectionsOfTheEnglishOne) {
+    const QByteArray english = ReadFile(QStringLiteral(QV_OUTPUT_DIR "/Quorvane.html"));
+    const QByteArray russian = ReadFile(QStringLiteral(QV_OUTPUT_DIR "/Quorvane.ru.html"));
+    ASSERT_FALSE(russian.isEmpty());
+    EXPECT_TRUE(russian.contains("<html lang=\"ru\">"));
+    for (const char* tag : {"<h2>", "<h3>", "<table>", "<tr>", "<pre>", "<li>"})
+        EXPECT_EQ(russian.count(tag), english.count(tag)) << tag;
+}
