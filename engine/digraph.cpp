@@ -141,7 +141,7 @@ bool Digraph::Subdivide(State* state) {
         }
         auto* child = static_cast<DigraphState*>(stack);
         if (!ChildState(*parent, *e)) {
-            child->radius2 = 1e10;
+            child->radius2 = kUnboundedRadius2;
         }
         child->set = e->target;
         child->weight = measure > 0 ? e->measure * parent->weight / measure : -1;

@@ -16,6 +16,11 @@ struct SetNode;
 // span.
 class Digraph : public Corvex {
 public:
+    // Squared radius that stands for "somewhere in the scene": the start of a set's radius fitting
+    // without a bound, and a child whose image is no proper sphere (it holds the point that an
+    // inversion sends to infinity).
+    static constexpr double kUnboundedRadius2 = 1e10;
+
     // One edge of the graph, a map into a target set. The transform lives in the engine's
     // subclass.
     struct Subset {

@@ -31,7 +31,7 @@ void Digraph::ComputeBoundingSpheres() {
         }
         for (SetNode* s = first; s != end; s = s->next) {
             if (s->radius2 < 0) {
-                s->radius2 = 1e10;
+                s->radius2 = kUnboundedRadius2;
             }
         }
         bool fitted = false;
@@ -171,8 +171,15 @@ bool Digraph::FitRadius(SetNode* set) {
     if (r2 < 0.95 * r0) {
         return false;
     }
-    if (lower > 0) {
+    if (lower > 0 && r2 < kUnboundedRadius2) {
         return true;
+    }
+    if (lower > 0) {
+        // Some node of the tree stays an image that is no proper sphere however deep it goes (an
+        // inversion or stretch whose pole the set's sphere keeps holding). Every walk of the render
+        // would refine such nodes without end, so the build stops here and asks for a bound.
+        Fail("Set is unbounded: give it a bound");
+        return false;
     }
     Fail("Set is void");
     return false;

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -382,6 +383,74 @@ TEST(MebiusSceneTest, Prepare_EndsWhenNoBoundKeepsThePolesOut) {
     ASSERT_TRUE(PrepareEnds(g));
     EXPECT_EQ(g.stop, 1);
     EXPECT_STREQ(g.errorText.Text(), "Set is void");
+}
+
+// Gives `from` the edge m1 m2 ... into `to`, written as the script writes a chain of maps.
+void AddMapChain(Mebius& g, SetNode* from, SetNode* to, std::initializer_list<MapRecord> maps) {
+    SetNode* at = from;
+    std::size_t left = maps.size();
+    for (const MapRecord& m : maps) {
+        SetNode* next = --left == 0 ? to : g.NewSet();
+        AddEdge(g, at, next, m);
+        at = next;
+    }
+}
+
+// Without a bound the fitting starts from a sphere that holds the pole of an inversion or stretch.
+// When no point of the set is found outside the centre the set is void; when some node stays the
+// image of such a sphere at every depth, no walk could end, and the build asks for a bound. With a
+// bound round the set, each scene prepares.
+TEST(MebiusSceneTest, Prepare_WithoutBoundAroundThePolesEndsWithAMessage) {
+    struct Case {
+        const char* name;
+        std::function<void(Mebius&, SetNode*, SetNode*)> maps; // the edges of the set into its bound
+        const char* unbounded;
+    };
+    const std::vector<Case> cases = {
+        {"stretched halves",
+         [](Mebius& g, SetNode* core, SetNode* a) {
+             AddMapChain(g, core, a, {Map(MapType::Stretch, {1, 0, 0, 0.5}), Map(MapType::Scale, {0.5})});
+             AddMapChain(g, core, a, {Map(MapType::Stretch, {-1, 0, 0, 0.5}), Map(MapType::Scale, {0.5})});
+         },
+         "Set is void"},
+        {"stretch beside a scale",
+         [](Mebius& g, SetNode* core, SetNode* a) {
+             AddEdge(g, core, a, Map(MapType::Scale, {0.3}));
+             AddMapChain(g, core, a, {Map(MapType::Stretch, {1, 0, 0, 0.6}), Map(MapType::Scale, {0.3})});
+         },
+         "Set is unbounded: give it a bound"},
+        {"gasket with an inversion",
+         [](Mebius& g, SetNode* core, SetNode* a) {
+             AddMapChain(g, core, a, {Map(MapType::Scale, {0.5}), Map(MapType::Translate, {0, 1, 0})});
+             AddMapChain(g, core, a,
+                         {Map(MapType::Scale, {0.5}), Map(MapType::Translate, {-0.943, -0.333, -0.544})});
+             AddMapChain(g, core, a,
+                         {Map(MapType::Scale, {0.5}), Map(MapType::Translate, {0.943, -0.333, -0.544})});
+             AddMapChain(g, core, a,
+                         {Map(MapType::Inverse, {0, 0, 0, 1}), Map(MapType::Translate, {0, 0, 3})});
+         },
+         "Set is unbounded: give it a bound"},
+    };
+    for (const Case& c : cases) {
+        for (bool bounded : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (bounded ? " with a bound" : ""));
+            Mebius g;
+            SetNode* root = MakeRoot(g);
+            SetNode* a = g.NewSet();
+            SetNode* core = g.NewSet();
+            AddEdge(g, a, core, bounded ? Map(MapType::Bound, {0, 0, 0, 1.2}) : Map(MapType::Identity));
+            c.maps(g, core, a);
+            AddEdge(g, root, a);
+            ASSERT_TRUE(PrepareEnds(g));
+            if (bounded) {
+                EXPECT_EQ(g.stop, 0) << g.errorText.Text();
+                EXPECT_LE(core->radius2, 1.44);
+            } else {
+                EXPECT_EQ(g.stop, 1);
+                EXPECT_STREQ(g.errorText.Text(), c.unbounded);
+            }
+        }
+    }
 }
 
 TEST(MebiusSceneTest, Render_DrawsTheInversionDust) {
