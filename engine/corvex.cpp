@@ -130,6 +130,21 @@ void Corvex::FreeStateLists() {
     stateCount = 0;
 }
 
+void Corvex::ResetSceneSettings() {
+    background[0] = background[1] = background[2] = 0;
+    background[3] = 1;
+    ambient[0] = ambient[1] = ambient[2] = 0;
+    tracingDepth = 1;
+    antialiasing = 1;
+    subdivisionRatio = 2.0;
+    shadowRatio = 2.0;
+    shadowCone = 1.0;
+    // Rays that leave the scene after a reflection stay dark unless the script asks for the
+    // background with reflect_background.
+    reflectBackground = 0;
+    radians = 0;
+}
+
 void Corvex::Fail(const char* message) {
     errorText.Assign(message);
     stop = 1;

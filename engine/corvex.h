@@ -76,6 +76,11 @@ public:
     void SortFrontToBack(State* end, State* head);
     bool IntersectRays();
 
+    // Background, ambient light, tracing depth, antialiasing, the solid and shadow ratios, the
+    // shadow cone, reflect_background and the angle unit go back to the values a run starts from.
+    // Lights, sets, stereo and the stop flag are left to the caller.
+    void ResetSceneSettings();
+
     // Record an engine error: the message goes to errorText and the stop flag is set.
     void Fail(const char* message);
 

@@ -18,20 +18,8 @@ namespace {
 // cross-section, the render seed) is left as it is.
 void ResetScene(Digraph& engine) {
     engine.lights.clear();
-    for (double& c : engine.ambient)
-        c = 0;
-    engine.background[0] = engine.background[1] = engine.background[2] = 0;
-    engine.background[3] = 1;
-    engine.antialiasing = 1;
-    engine.tracingDepth = 1;
-    engine.subdivisionRatio = 2.0;
-    engine.shadowRatio = 2.0;
-    engine.shadowCone = 1.0;
-    engine.radians = 0;
+    engine.ResetSceneSettings();
     engine.stereo = 0;
-    // Rays that leave the scene after a reflection stay dark unless the script asks for the
-    // background with reflect_background.
-    engine.reflectBackground = 0;
     engine.ClearSets();
     engine.maps.clear();
 }

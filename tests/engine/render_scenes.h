@@ -14,17 +14,9 @@
 // render benchmark. Each starts from the values the run driver's scene reset gives.
 namespace render_scenes {
 
+// The run driver clears the stop flag as the first thing it does; so does this reset.
 inline void ResetScene(Corvex& e) {
-    e.background[0] = e.background[1] = e.background[2] = 0;
-    e.background[3] = 1;
-    e.ambient[0] = e.ambient[1] = e.ambient[2] = 0;
-    e.tracingDepth = 1;
-    e.antialiasing = 1;
-    e.subdivisionRatio = 2.0;
-    e.shadowRatio = 2.0;
-    e.shadowCone = 1.0;
-    e.reflectBackground = 0;
-    e.radians = 0;
+    e.ResetSceneSettings();
     e.stop = 0;
 }
 
