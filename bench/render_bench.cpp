@@ -1,10 +1,12 @@
-// render_bench [budget MiB [W H A]]: renders the sample scenes at 640 x 480 and 1920 x 1080 with
+// render_bench [budget MiB [W H A [SCENE]]]: renders the sample scenes at 640 x 480 and 1920 x 1080 with
 // antialiasing 1 and 2, one scene per child process so that each peak memory is its own, and
 // prints wall time, CPU time, peak memory, heap allocations during the render and pixels per
 // second; then how quickly each render ends after a stop request. Without an argument the budget
 // is the document's: the larger of the available and a quarter of the total physical memory. With
 // a size, only that size is rendered and the stop latency is not measured; "render_bench stop"
-// measures only the stop latency.
+// measures only the stop latency. With QV_BENCH_IMAGES set to a folder, each picture is written
+// there as SCENE-WxH-aaA.bmp, so that a change meant only for speed can be checked to leave the
+// pictures alone.
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -85,6 +87,14 @@ void RenderOne(const render_scenes::Scene& scene, std::int32_t w, std::int32_t h
                 scene.name.c_str(), w, h, a, ok ? "ok  " : "FAIL", wall, cpu, usage.ru_maxrss / 1024.0,
                 allocations, double(w) * h / wall, engine->tileWidth, engine->tileHeight, engine->stateCount);
     std::fflush(stdout);
+    if (const char* folder = std::getenv("QV_BENCH_IMAGES")) {
+        const std::string path = std::string(folder) + "/" + scene.name + "-" + std::to_string(w) + "x" +
+                                 std::to_string(h) + "-aa" + std::to_string(a) + ".bmp";
+        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+            context.WriteBmp(f);
+            std::fclose(f);
+        }
+    }
 }
 
 double ThreadCpuSeconds(clockid_t clock) {
@@ -154,6 +164,9 @@ int main(int argc, char** argv) {
     }
     for (const Size& size : sizes) {
         for (const render_scenes::Scene& scene : render_scenes::All()) {
+            if (argc > 5 && scene.name != argv[5]) {
+                continue;
+            }
             // The antialiasing scene brings its own factor of 3.
             const std::int32_t a = scene.name == "antialias3" ? 3 : size.a;
             if (scene.name == "antialias3" && size.a != 1) {

@@ -4,12 +4,137 @@
 #include <cmath>
 
 #include "engine/list_sort.h"
+#include "engine/simd.h"
 
 namespace {
 
 double NonNegative(double r2) {
     return r2 < 0 ? 0 : r2;
 }
+
+// What the intersection walk tests every ray of a node against.
+struct NodeTest {
+    Vec3 centre;
+    double radius;
+    double large;        // radius * subdivision ratio: a cone narrower than this needs the children
+    double eyeDistance2; // in the first pass every ray starts at the eye
+    bool firstPass;
+    double coneFactor;
+};
+
+// The walk's lists as it partitions a node's running run.
+struct Partition {
+    IntersectRay* runs;
+    IntersectRay* spare;
+    double* hits;
+    MaterialRecord** hitMaterials;
+    MaterialRecord* material;
+    bool section; // a hit in a cross-section ends the ray's walk
+    std::uint32_t passEnd;
+    std::uint32_t inside;
+};
+
+// Puts ray k where the node's test sent it: rays that need the node's children gather in `spare`,
+// the others stay at the front of the running run. Both places are written and only the right
+// one moves on, as the outcome follows no pattern a branch predictor could learn.
+inline void Place(Partition& p, std::uint32_t k, bool inside, bool hit, double near) {
+    IntersectRay& r = p.runs[k];
+    if (hit) {
+        r.hit = near;
+        p.hits[r.index] = near;
+        p.hitMaterials[r.index] = p.material;
+    }
+    p.spare[p.inside] = r;
+    p.runs[p.passEnd] = r;
+    p.inside += inside;
+    p.passEnd += !inside && !(hit && p.section);
+}
+
+// The node's test of one ray: inside when the ray needs the node's children, hit at distance
+// `near` when the node is small enough to be taken as the surface and lies nearer than the ray's
+// hit so far.
+inline void TestRay(const NodeTest& n, const IntersectRay& r, bool& inside, bool& hit, double& near) {
+    const Vec3 toCentre = n.centre - r.origin;
+    const double d2 = n.firstPass ? n.eyeDistance2 : toCentre.Length2();
+    const double t = toCentre.Dot(r.dir);
+    // Width of the ray's cone at the node's depth.
+    const double w = (t + r.travelled) * r.footprint * n.coneFactor;
+    inside = hit = false;
+    if (n.large >= w) {
+        const double q = (n.radius + w) * (n.radius + w) + t * t - d2;
+        if (q >= 0) {
+            const double sq = std::sqrt(q);
+            inside = t - sq <= r.hit && t + sq >= 0;
+        }
+    } else {
+        const double q = w * w + t * t - d2;
+        if (q >= 0) {
+            near = t - std::sqrt(q);
+            hit = near > 0 && near < r.hit;
+        }
+    }
+}
+
+#if QV_HAVE_AVX2_KERNELS
+// TestRay and Place on four rays at a time, with TestRay's arithmetic in the same order so that
+// every outcome is the same to the bit; returns where it stopped.
+[[gnu::target("avx2")]] std::uint32_t TestRaysAvx2(const NodeTest& n, Partition& p, std::uint32_t begin,
+                                                   std::uint32_t end) {
+    const __m256d cx = _mm256_set1_pd(n.centre.x);
+    const __m256d cy = _mm256_set1_pd(n.centre.y);
+    const __m256d cz = _mm256_set1_pd(n.centre.z);
+    const __m256d radius = _mm256_set1_pd(n.radius);
+    const __m256d large = _mm256_set1_pd(n.large);
+    const __m256d eyeDistance2 = _mm256_set1_pd(n.eyeDistance2);
+    const __m256d cone = _mm256_set1_pd(n.coneFactor);
+    const __m256d zero = _mm256_setzero_pd();
+    std::uint32_t k = begin;
+    for (; k + 4 <= end; k += 4) {
+        const IntersectRay* const r = p.runs + k;
+#define QV_LANES(field) _mm256_setr_pd(r[0].field, r[1].field, r[2].field, r[3].field)
+        const __m256d tx = _mm256_sub_pd(cx, QV_LANES(origin.x));
+        const __m256d ty = _mm256_sub_pd(cy, QV_LANES(origin.y));
+        const __m256d tz = _mm256_sub_pd(cz, QV_LANES(origin.z));
+        const __m256d t = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(tx, QV_LANES(dir.x)), _mm256_mul_pd(ty, QV_LANES(dir.y))),
+            _mm256_mul_pd(tz, QV_LANES(dir.z)));
+        const __m256d d2 = n.firstPass
+                               ? eyeDistance2
+                               : _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)),
+                                               _mm256_mul_pd(tz, tz));
+        const __m256d hit = QV_LANES(hit);
+        const __m256d w = _mm256_mul_pd(
+            _mm256_mul_pd(_mm256_add_pd(t, QV_LANES(travelled)),
+                          _mm256_setr_pd(r[0].footprint, r[1].footprint, r[2].footprint, r[3].footprint)),
+            cone);
+#undef QV_LANES
+        const __m256d isLarge = _mm256_cmp_pd(large, w, _CMP_GE_OQ);
+        const __m256d rw = _mm256_add_pd(radius, w);
+        const __m256d t2 = _mm256_mul_pd(t, t);
+        const __m256d q = _mm256_sub_pd(
+            _mm256_add_pd(_mm256_blendv_pd(_mm256_mul_pd(w, w), _mm256_mul_pd(rw, rw), isLarge), t2), d2);
+        const __m256d hasRoot = _mm256_cmp_pd(q, zero, _CMP_GE_OQ);
+        // Lanes without a root take the square root of a negative number; the mask drops them.
+        const __m256d sq = _mm256_sqrt_pd(q);
+        const __m256d near = _mm256_sub_pd(t, sq);
+        const __m256d inside =
+            _mm256_and_pd(_mm256_and_pd(isLarge, hasRoot),
+                          _mm256_and_pd(_mm256_cmp_pd(near, hit, _CMP_LE_OQ),
+                                        _mm256_cmp_pd(_mm256_add_pd(t, sq), zero, _CMP_GE_OQ)));
+        const __m256d hits = _mm256_andnot_pd(
+            isLarge, _mm256_and_pd(hasRoot, _mm256_and_pd(_mm256_cmp_pd(near, zero, _CMP_GT_OQ),
+                                                          _mm256_cmp_pd(near, hit, _CMP_LT_OQ))));
+        const int insideBits = _mm256_movemask_pd(inside);
+        const int hitBits = _mm256_movemask_pd(hits);
+        alignas(32) double nears[4];
+        _mm256_store_pd(nears, near);
+        for (std::uint32_t j = 0; j < 4; ++j) {
+            Place(p, k + j, insideBits >> j & 1, hitBits >> j & 1, nears[j]);
+        }
+    }
+    return k;
+}
+#endif
 
 } // namespace
 
@@ -218,47 +343,25 @@ bool Corvex::IntersectRays() {
             continue;
         }
 
-        // Rays that pass the node stay at the front of the running list; those that need its
-        // children gather in `spare`; a hit in a cross-section ends the ray's walk.
-        const double eyeDistance2 = (c - eye).Length2();
-        MaterialRecord* const material = node->material ? node->material : defaultMaterial;
-        std::uint32_t passEnd = begin;
-        std::uint32_t inside = 0;
-        for (std::uint32_t k = begin; k < end; ++k) {
-            IntersectRay& r = runs[k];
-            const Vec3 toCentre = c - r.origin;
-            const double d2 = pass == 0 ? eyeDistance2 : toCentre.Length2();
-            const double t = toCentre.Dot(r.dir);
-            // Width of the ray's cone at the node's depth.
-            const double w = (t + r.travelled) * r.footprint * coneFactor;
-            if (radius * subdivisionRatio >= w) {
-                const double q = (radius + w) * (radius + w) + t * t - d2;
-                if (q >= 0) {
-                    const double sq = std::sqrt(q);
-                    if (t - sq <= r.hit && t + sq >= 0) {
-                        spare[inside++] = r;
-                        continue;
-                    }
-                }
-            } else {
-                const double q = w * w + t * t - d2;
-                if (q >= 0) {
-                    const double near = t - std::sqrt(q);
-                    if (near > 0 && near < r.hit) {
-                        r.hit = near;
-                        hits[r.index] = near;
-                        hitMaterials[r.index] = material;
-                        if (section) {
-                            continue;
-                        }
-                    }
-                }
-            }
-            if (passEnd != k) {
-                runs[passEnd] = r;
-            }
-            ++passEnd;
+        const NodeTest test{c, radius, radius * subdivisionRatio, (c - eye).Length2(), pass == 0, coneFactor};
+        Partition part{
+            runs,         spare, hits, hitMaterials, node->material ? node->material : defaultMaterial,
+            section != 0, begin, 0};
+        std::uint32_t k = begin;
+#if QV_HAVE_AVX2_KERNELS
+        if (HasAvx2()) {
+            k = TestRaysAvx2(test, part, begin, end);
         }
+#endif
+        for (; k < end; ++k) {
+            bool inside = false;
+            bool hit = false;
+            double near = 0;
+            TestRay(test, runs[k], inside, hit, near);
+            Place(part, k, inside, hit, near);
+        }
+        const std::uint32_t passEnd = part.passEnd;
+        const std::uint32_t inside = part.inside;
 
         if (!inside) {
             AddProgress(node->weight);

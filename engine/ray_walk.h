@@ -20,11 +20,19 @@ struct IntersectRay {
     std::uint32_t index; // in the gathered list
 };
 
-// What the normal walk reads of a ray at every node, with the normal it adds up.
-struct NormalRay {
-    Vec3 point;
-    float normal[3];
-    std::uint32_t index;
+// The normal walk's rays, one column per field, so that its inner loop works on whole vectors of
+// rays: the hit points, the normals they add up, the rays' places in the gathered list, and a
+// near mark per ray for the node being worked on.
+struct NormalColumns {
+    double* x;
+    double* y;
+    double* z;
+    float* nx;
+    float* ny;
+    float* nz;
+    std::uint32_t* index;
+    std::uint8_t* near;
+    std::uint32_t count;
 };
 
 // What the shadow walk reads of a ray at every node: the hit point seen from the light, the
@@ -37,13 +45,13 @@ struct ShadowRay {
 };
 
 // Working memory of the sphere-tree walks. A walk copies the rays of `Corvex::rayList` into
-// compact records that hold only what its inner loop reads, and keeps its lists of rays as runs of
-// records in one buffer: the rays waiting at a node lie just under the run being worked on, so the
-// runs nest like the nodes on the stack, and a node's partition of the running run moves the
-// records themselves. The inner loops so stream through memory front to back instead of chasing
-// `next` links through 128-byte rays one cache miss after another. The buffers only grow, so once
-// they hold the largest list no walk allocates; they hold at most two intersection records per ray
-// of a tile, about 14 MiB beside the ray array for the largest tile the memory budget allows.
+// compact records (the normal walk into columns) that hold only what its inner loop reads, and keeps its
+// lists of rays as runs of records in one buffer: the rays waiting at a node lie just under the run being
+// worked on, so the runs nest like the nodes on the stack, and a node's partition of the running run moves
+// the records themselves. The inner loops so stream through memory front to back instead of chasing `next`
+// links through 128-byte rays one cache miss after another. The buffers only grow, so once they hold the
+// largest list no walk allocates; they hold at most two intersection records per ray of a tile, about 14 MiB
+// beside the ray array for the largest tile the memory budget allows.
 class RayWalk {
 public:
     // A node's `rays` when no rays wait for it.
@@ -64,6 +72,11 @@ public:
         auto* const runs = static_cast<Record*>(Room(2 * std::size_t(n) * sizeof(Record)));
         return {rays.data(), runs, runs + n, n};
     }
+
+    // Collects the rays of a list and makes room for their columns.
+    NormalColumns GatherColumns(RayRecord* list);
+    // The rays the last gathering collected, in list order.
+    RayRecord* const* Gathered() const { return rays.data(); }
 
     template <class T> static T* Grow(std::vector<T>& v, std::size_t n) {
         if (v.size() < n) {

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/build_context.h"
 #include "engine/corvex.h"
+#include "engine/simd.h"
 
 namespace {
 
@@ -25,17 +27,120 @@ void Prepend(RayRecord*& list, RayRecord* r) {
     list = r;
 }
 
-// Calls f on the records of a run in the order of its list: first to last when `ascending`, else
-// last to first.
-template <class Record, class F> void ForEachInListOrder(Record* first, Record* last, bool ascending, F& f) {
-    if (ascending) {
-        for (Record* p = first; p != last; ++p) {
-            f(*p);
+// Adds a node's part to the normal of one ray and marks it near or far; true when near. A ray is
+// near when its squared distance d2 from the centre is below `limit`; a far ray at d2 > 0 gets
+// offset * weight * d2^-power, where the power 3 has a kernel of its own without exp and log.
+inline bool OneContribution(const NormalColumns& rays, std::uint32_t k, const Vec3& c, double limit,
+                            double weight, double power, bool sixth) {
+    const double ox = rays.x[k] - c.x;
+    const double oy = rays.y[k] - c.y;
+    const double oz = rays.z[k] - c.z;
+    const double d2 = ox * ox + oy * oy + oz * oz;
+    const bool near = d2 < limit;
+    rays.near[k] = near;
+    if (!near && d2 > 0) {
+        const double g = sixth ? weight / (d2 * d2 * d2) : weight * std::exp(-power * std::log(d2));
+        rays.nx[k] += static_cast<float>(ox * g);
+        rays.ny[k] += static_cast<float>(oy * g);
+        rays.nz[k] += static_cast<float>(oz * g);
+    }
+    return near;
+}
+
+#if QV_HAVE_AVX2_KERNELS
+// Adds offset * g, in floats, to the four normal components at n where the mask is set.
+[[gnu::target("avx2")]] inline void AddPart(float* n, __m256d offset, __m256d g, __m128 mask) {
+    const __m128 part = _mm_and_ps(_mm256_cvtpd_ps(_mm256_mul_pd(offset, g)), mask);
+    _mm_storeu_ps(n, _mm_add_ps(_mm_loadu_ps(n), part));
+}
+
+// The kernel of power 3 four rays at a time, with the arithmetic of OneContribution in the same
+// order, so the normals come out the same to the bit. Returns the count of near rays of the
+// whole groups of four it did; `done` tells where it stopped.
+[[gnu::target("avx2")]] std::uint32_t SixthContributionsAvx2(const NormalColumns& rays, std::uint32_t begin,
+                                                             std::uint32_t end, const Vec3& c, double limit,
+                                                             double weight, std::uint32_t& done) {
+    // The near marks of four rays from the sign bits of their comparison.
+    static constexpr std::uint32_t kMarks[16] = {
+        0x00000000, 0x00000001, 0x00000100, 0x00000101, 0x00010000, 0x00010001, 0x00010100, 0x00010101,
+        0x01000000, 0x01000001, 0x01000100, 0x01000101, 0x01010000, 0x01010001, 0x01010100, 0x01010101};
+    const __m256d cx = _mm256_set1_pd(c.x);
+    const __m256d cy = _mm256_set1_pd(c.y);
+    const __m256d cz = _mm256_set1_pd(c.z);
+    const __m256d lim = _mm256_set1_pd(limit);
+    const __m256d w = _mm256_set1_pd(weight);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256i low = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    std::uint32_t nearCount = 0;
+    std::uint32_t k = begin;
+    for (; k + 4 <= end; k += 4) {
+        const __m256d ox = _mm256_sub_pd(_mm256_loadu_pd(rays.x + k), cx);
+        const __m256d oy = _mm256_sub_pd(_mm256_loadu_pd(rays.y + k), cy);
+        const __m256d oz = _mm256_sub_pd(_mm256_loadu_pd(rays.z + k), cz);
+        const __m256d d2 =
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(ox, ox), _mm256_mul_pd(oy, oy)), _mm256_mul_pd(oz, oz));
+        const __m256d near = _mm256_cmp_pd(d2, lim, _CMP_LT_OQ);
+        const int bits = _mm256_movemask_pd(near);
+        nearCount += static_cast<std::uint32_t>(__builtin_popcount(static_cast<unsigned>(bits)));
+        std::memcpy(rays.near + k, &kMarks[bits], 4);
+        const __m256d far = _mm256_andnot_pd(near, _mm256_cmp_pd(d2, zero, _CMP_GT_OQ));
+        if (_mm256_testz_pd(far, far)) {
+            continue;
         }
-    } else {
-        for (Record* p = last; p != first;) {
-            f(*--p);
+        // Lanes that take no part compute a value that the mask then drops.
+        const __m256d g = _mm256_div_pd(w, _mm256_mul_pd(_mm256_mul_pd(d2, d2), d2));
+        const __m128 mask = _mm256_castps256_ps128(
+            _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(far), low)));
+        AddPart(rays.nx + k, ox, g, mask);
+        AddPart(rays.ny + k, oy, g, mask);
+        AddPart(rays.nz + k, oz, g, mask);
+    }
+    done = k;
+    return nearCount;
+}
+#endif
+
+// Adds a node's part to the normals of the far rays of [begin, end) and marks the near ones, whose
+// count it returns.
+std::uint32_t AddNodeContribution(const NormalColumns& rays, std::uint32_t begin, std::uint32_t end,
+                                  const Vec3& c, double limit, double weight, double power) {
+    const bool sixth = std::fabs(power - 3) < 1e-5;
+    std::uint32_t nearCount = 0;
+    std::uint32_t k = begin;
+#if QV_HAVE_AVX2_KERNELS
+    if (sixth && HasAvx2()) {
+        nearCount = SixthContributionsAvx2(rays, begin, end, c, limit, weight, k);
+    }
+#endif
+    for (; k < end; ++k) {
+        nearCount += OneContribution(rays, k, c, limit, weight, power, sixth);
+    }
+    return nearCount;
+}
+
+// Moves the near rays of [begin, end) to its end and returns where they start.
+std::uint32_t PartitionNear(const NormalColumns& rays, std::uint32_t begin, std::uint32_t end) {
+    std::uint32_t i = begin;
+    std::uint32_t j = end;
+    for (;;) {
+        while (i < j && !rays.near[i]) {
+            ++i;
         }
+        while (i < j && rays.near[j - 1]) {
+            --j;
+        }
+        if (i >= j) {
+            return i;
+        }
+        --j;
+        std::swap(rays.x[i], rays.x[j]);
+        std::swap(rays.y[i], rays.y[j]);
+        std::swap(rays.z[i], rays.z[j]);
+        std::swap(rays.nx[i], rays.nx[j]);
+        std::swap(rays.ny[i], rays.ny[j]);
+        std::swap(rays.nz[i], rays.nz[j]);
+        std::swap(rays.index[i], rays.index[j]);
+        ++i;
     }
 }
 
@@ -244,99 +349,58 @@ bool Corvex::SmoothNormals() {
     if (!Reset()) {
         return false;
     }
-    const auto lists = walk.Gather<NormalRay>(rayList);
-    RayRecord* const* const source = lists.rays;
-    NormalRay* const runs = lists.runs;
-    NormalRay* const spare = lists.spare;
-    const std::uint32_t count = lists.count;
-    // The mean and spread of the near rays are summed in list order, and each run holds its list
-    // from the last element to the first, so that putting a ray in front of a list is appending it
-    // to the run.
+    const NormalColumns rays = walk.GatherColumns(rayList);
+    RayRecord* const* const source = walk.Gathered();
+    const std::uint32_t count = rays.count;
     for (std::uint32_t i = 0; i < count; ++i) {
         const RayRecord& r = *source[i];
-        runs[count - 1 - i] = {r.origin, {r.normal[0], r.normal[1], r.normal[2]}, i};
+        rays.x[i] = r.origin.x;
+        rays.y[i] = r.origin.y;
+        rays.z[i] = r.origin.z;
+        rays.nx[i] = r.normal[0];
+        rays.ny[i] = r.normal[1];
+        rays.nz[i] = r.normal[2];
+        rays.index[i] = i;
     }
     const auto finish = [&](bool result) {
         for (std::uint32_t k = 0; k < count; ++k) {
-            RayRecord& r = *source[runs[k].index];
-            r.normal[0] = runs[k].normal[0];
-            r.normal[1] = runs[k].normal[1];
-            r.normal[2] = runs[k].normal[2];
+            RayRecord& r = *source[rays.index[k]];
+            r.normal[0] = rays.nx[k];
+            r.normal[1] = rays.ny[k];
+            r.normal[2] = rays.nz[k];
         }
         return result;
     };
 
-    // The running list is runs[begin, count); the rays waiting at the nodes below lie under it.
-    // While `ascending` is set, the running list is held first to last instead.
+    // The running list is [begin, count); the rays waiting at the nodes below lie under it. The
+    // order of rays within a list is of no account: every ray adds up its own normal.
     std::uint32_t begin = 0;
-    bool ascending = false;
     const MaterialRecord* const defaultMaterial = &materials.front();
     while (stack && !stop) {
         State* const node = stack;
         const std::uint32_t waiting = node->rays == RayWalk::kNoRays ? begin : std::uint32_t(node->rays);
         node->rays = RayWalk::kNoRays;
-        const Vec3 c = node->centre;
-        const double r2 = node->radius2;
         const double weight = node->weight;
         const double power = (node->material ? node->material : defaultMaterial)->power;
-        const bool sixth = std::fabs(power - 3) < 1e-5;
-
-        // First the contributions, in place and in list order. Most nodes have no near ray, and
-        // then the running list only turns round.
-        const double limit = k2 * r2;
-        Vec3 sum;
-        double sum2 = 0;
-        std::uint32_t nearCount = 0;
-        const auto visit = [&](NormalRay& p) {
-            const Vec3 offset = p.point - c;
-            const double d2 = offset.Length2();
-            if (d2 < limit) {
-                sum += p.point;
-                sum2 += p.point.Length2();
-                ++nearCount;
-            } else if (d2 > 0) {
-                const double g = sixth ? weight / (d2 * d2 * d2) : weight * std::exp(-power * std::log(d2));
-                p.normal[0] += static_cast<float>(offset.x * g);
-                p.normal[1] += static_cast<float>(offset.y * g);
-                p.normal[2] += static_cast<float>(offset.z * g);
-            }
-        };
-        ForEachInListOrder(runs + begin, runs + count, ascending, visit);
-
+        const std::uint32_t nearCount =
+            AddNodeContribution(rays, begin, count, node->centre, k2 * node->radius2, weight, power);
         if (!nearCount) {
-            // The far list is the running list turned round, in front of the waiting rays.
-            if (waiting == begin) {
-                ascending = !ascending;
-            } else {
-                if (!ascending) {
-                    std::reverse(runs + begin, runs + count);
-                }
-                ascending = false;
-            }
+            // Every ray got its part: the running list goes on to the next node with the waiting rays.
             AddProgress(weight);
             begin = waiting;
             PopState();
             continue;
         }
 
-        // Then the partition: far rays at the front of `spare` and near rays at its back, both in
-        // list order; back in the running list as the far list in front of the node's waiting rays
-        // and the near list on top.
-        const std::uint32_t size = count - begin;
-        std::uint32_t farCount = 0;
-        std::uint32_t nearStart = size;
-        const auto place = [&](const NormalRay& p) {
-            if ((p.point - c).Length2() < limit) {
-                spare[--nearStart] = p;
-            } else {
-                spare[farCount++] = p;
-            }
-        };
-        ForEachInListOrder(runs + begin, runs + count, ascending, place);
-        std::copy(spare, spare + farCount, runs + begin);
-        std::reverse_copy(spare + nearStart, spare + size, runs + begin + farCount);
-        ascending = false;
-        const std::uint32_t nearBegin = begin + farCount;
+        // The far rays wait below for the rest of the stack, the near ones go on as the running list.
+        const std::uint32_t nearBegin = PartitionNear(rays, begin, count);
+        Vec3 sum;
+        double sum2 = 0;
+        for (std::uint32_t k = nearBegin; k < count; ++k) {
+            const Vec3 h{rays.x[k], rays.y[k], rays.z[k]};
+            sum += h;
+            sum2 += h.Length2();
+        }
 
         State* const below = node->next;
         if (!ShareWeights() || stack == below) {
