@@ -53,33 +53,19 @@ TEST(CameraStatement, SkippedStatementLeavesTheCameraAlone) {
     EXPECT_EQ(engine.stereo, 0);
 }
 
-struct CameraErrorCase {
-    const char* name;
-    const char* script;
-    const char* error;
-};
-
-class CameraErrors : public testing::TestWithParam<CameraErrorCase> {};
-
-TEST_P(CameraErrors, EndTheRunAtTheCameraKeyword) {
-    Affine engine;
-    EXPECT_EQ(ParseInto(engine, GetParam().script), GetParam().error);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    CameraStatement, CameraErrors,
-    testing::Values(CameraErrorCase{"NoPosition", "x = 1;\n  camera direction(0, 0, 1) vertical(0, 1, 0);",
-                                    "error: line 2:3: camera position required"},
-                    CameraErrorCase{"NoPositionSkipped",
-                                    "if (0) camera direction(0, 0, 1) vertical(0, 1, 0);",
-                                    "error: line 1:8: camera position required"},
-                    CameraErrorCase{"NoVertical", "camera position(0, 0, 1) fov(20);",
-                                    "error: line 1:1: camera vertical direction required"},
-                    CameraErrorCase{"NoAttribute", "camera;", "error: line 1:7: unexpected token: ;"},
-                    CameraErrorCase{"ShortVector", "camera position(0, 0) vertical(0, 1, 0);",
-                                    "error: line 1:16: too few arguments in function call"},
-                    CameraErrorCase{"LongFov", "camera position(0, 0, 1) vertical(0, 1, 0) fov(1, 2);",
-                                    "error: line 1:47: too many arguments in function call"}),
-    [](const testing::TestParamInfo<CameraErrorCase>& info) { return std::string(info.param.name); });
+    CameraStatement, ParseErrors,
+    testing::Values(ParseErrorCase{"NoPosition", "x = 1;\n  camera direction(0, 0, 1) vertical(0, 1, 0);",
+                                   "error: line 2:3: camera position required"},
+                    ParseErrorCase{"NoPositionSkipped", "if (0) camera direction(0, 0, 1) vertical(0, 1, 0);",
+                                   "error: line 1:8: camera position required"},
+                    ParseErrorCase{"NoVertical", "camera position(0, 0, 1) fov(20);",
+                                   "error: line 1:1: camera vertical direction required"},
+                    ParseErrorCase{"NoAttribute", "camera;", "error: line 1:7: unexpected token: ;"},
+                    ParseErrorCase{"ShortVector", "camera position(0, 0) vertical(0, 1, 0);",
+                                   "error: line 1:16: too few arguments in function call"},
+                    ParseErrorCase{"LongFov", "camera position(0, 0, 1) vertical(0, 1, 0) fov(1, 2);",
+                                   "error: line 1:47: too many arguments in function call"}),
+    CaseName());
 
 } // namespace

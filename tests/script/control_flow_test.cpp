@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 const ScriptCase kEcho[] = {
@@ -15,7 +14,7 @@ const ScriptCase kEcho[] = {
     {"TwoValuesNeedASeparator", "echo 1 2;", "", "error: line 1:8: unexpected token: 2\n"},
     {"UnfinishedEchoWritesNothing", "echo \"a\", x y;", "", "error: line 1:13: unexpected token: y\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Echo, ScriptTable, testing::ValuesIn(kEcho), ScriptCaseName());
+INSTANTIATE_TEST_SUITE_P(Echo, ScriptTable, testing::ValuesIn(kEcho), CaseName());
 
 const ScriptCase kBranches[] = {
     {"IfRunsTheTakenBranchOnly", "if (1) echo \"then\"; else echo \"else\"; if (0) echo 1; else echo 2;",
@@ -33,7 +32,7 @@ const ScriptCase kBranches[] = {
     {"ScriptOfOnlyAnUntakenBranchIsReadWhole", "if (0) {\n echo 1;\n}\n x y", "",
      "error: line 4:4: unexpected token: y\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Branches, ScriptTable, testing::ValuesIn(kBranches), ScriptCaseName());
+INSTANTIATE_TEST_SUITE_P(Branches, ScriptTable, testing::ValuesIn(kBranches), CaseName());
 
 const ScriptCase kLoops[] = {
     {"ForCountsAndLeavesTheCounter", "for (i = 0; i < 3; i++) echo i; echo \"i=\", i;", "0\n1\n2\ni=3\n", ""},
@@ -61,7 +60,7 @@ const ScriptCase kLoops[] = {
     {"LoopBodyWarningsKeepTheirLine", "for (i = 0; i < 2; i++) {\n  if (i == 1) fresh++;\n}",
      "warning: line 2: variable 'fresh' is undefined\n", ""},
 };
-INSTANTIATE_TEST_SUITE_P(Loops, ScriptTable, testing::ValuesIn(kLoops), ScriptCaseName());
+INSTANTIATE_TEST_SUITE_P(Loops, ScriptTable, testing::ValuesIn(kLoops), CaseName());
 
 const ScriptCase kScripts[] = {
     {"EmptyText", "", "", "error: line 0:0: Empty source file!\n"},
@@ -74,6 +73,6 @@ const ScriptCase kScripts[] = {
      ""},
     {"PositionsCountTabsAsOneColumn", "\t\tx y;", "", "error: line 1:5: unexpected token: y\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Scripts, ScriptTable, testing::ValuesIn(kScripts), ScriptCaseName());
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptTable, testing::ValuesIn(kScripts), CaseName());
 
 } // namespace

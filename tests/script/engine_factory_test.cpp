@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"FpsTakesOnlyANumber", "fps(5 * 6);", -2, true, -1,
                       "error: line 1:7: expecting ')', found '*'\n"},
         DetectionCase{"FpsInASubstitutionCounts", "rate := fps(12);\nrate;", 0, false, 12, ""}),
-    [](const testing::TestParamInfo<DetectionCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(EngineFactory, CreatesTheEngineThatTheScriptNeeds) {
     BuildContext context;

@@ -29,7 +29,7 @@ const ScriptCase kOperators[] = {
      "echo 1., \" \", .5, \" \", 2.5e3, \" \", 007, \" \", 1e400, \" \", 1e-400;", "1 0.5 2500 7 inf 0\n",
      ""},
 };
-INSTANTIATE_TEST_SUITE_P(Operators, ScriptTable, testing::ValuesIn(kOperators), ScriptCaseName());
+INSTANTIATE_TEST_SUITE_P(Operators, ScriptTable, testing::ValuesIn(kOperators), CaseName());
 
 const ScriptCase kAssignments[] = {
     {"ChainAssignsRightToLeft", "a = b = 4; echo a, \" \", b;", "4 4\n", ""},
@@ -55,7 +55,7 @@ const ScriptCase kAssignments[] = {
      "a[1e300] = 1; a[-1e300] = 2; a[0 / 0] = 3; echo a[2147483647], a[-2147483648], a[0];", "123\n", ""},
     {"IndexMayBeACommaList", "a[1, 2] = 5; echo a[2];", "5\n", ""},
 };
-INSTANTIATE_TEST_SUITE_P(Assignments, ScriptTable, testing::ValuesIn(kAssignments), ScriptCaseName());
+INSTANTIATE_TEST_SUITE_P(Assignments, ScriptTable, testing::ValuesIn(kAssignments), CaseName());
 
 const ScriptCase kFunctions[] = {
     {"TrigonometryInDegrees", "echo sin(90), \" \", cos(180), \" \", tan(45) > 0.9999999, \" \", atan(1);",
@@ -76,7 +76,7 @@ const ScriptCase kFunctions[] = {
     {"FunctionNeedsParentheses", "x = sqrt 4;", "", "error: line 1:10: expecting '(', found '4'\n"},
     {"ConstantTakesNoParentheses", "x = PI();", "", "error: line 1:7: unexpected token: (\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Functions, ScriptTable, testing::ValuesIn(kFunctions), ScriptCaseName());
+INSTANTIATE_TEST_SUITE_P(Functions, ScriptTable, testing::ValuesIn(kFunctions), CaseName());
 
 const ScriptCase kSyntax[] = {
     {"TwoOperandsSideBySide", "x y;", "", "error: line 1:3: unexpected token: y\n"},
@@ -88,7 +88,7 @@ const ScriptCase kSyntax[] = {
     {"MissingClosingParenthesis", "x = (1 + 2;", "", "error: line 1:11: expecting ')', found ';'\n"},
     {"MissingSemicolonAtTheEnd", "x = 1", "", "error: line 1:6: unexpected end of file\n"},
 };
-INSTANTIATE_TEST_SUITE_P(Syntax, ScriptTable, testing::ValuesIn(kSyntax), ScriptCaseName());
+INSTANTIATE_TEST_SUITE_P(Syntax, ScriptTable, testing::ValuesIn(kSyntax), CaseName());
 
 TEST(Variables, EveryExecutedReferenceLeavesARealVariable) {
     ScriptHarness harness;

@@ -2,6 +2,7 @@
 #define QV_TESTS_SCRIPT_LEX_SUPPORT_H
 
 #include "script/FractalParserTokenTypes.hpp"
+#include "tests/script/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +48,5 @@ struct ErrorCase {
 
 void PrintTo(const TokenCase& c, std::ostream* out);
 void PrintTo(const ErrorCase& c, std::ostream* out);
-
-struct CaseName {
-    template <class Case> std::string operator()(const testing::TestParamInfo<Case>& info) const {
-        return info.param.name;
-    }
-};
 
 #endif

@@ -70,34 +70,21 @@ TEST(MapPrimitive, EveryKeywordTakesItsFullCount) {
         EXPECT_EQ(engine.maps[i + 1].type, types[i]) << i;
 }
 
-struct MapErrorCase {
-    const char* name;
-    const char* script;
-    const char* error;
-};
-
-class MapErrors : public testing::TestWithParam<MapErrorCase> {};
-
-TEST_P(MapErrors, EndTheRunWithTheMessageAtItsToken) {
-    Affine engine;
-    EXPECT_EQ(ParseInto(engine, GetParam().script), GetParam().error);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    MapPrimitive, MapErrors,
+    MapPrimitive, ParseErrors,
     testing::Values(
-        MapErrorCase{"RotateWithoutArguments", "build rotate() A;",
-                     "error: line 1:7: wrong number of arguments in map"},
-        MapErrorCase{"ScaleWithTwo", "build scale(1, 2) A;",
-                     "error: line 1:7: wrong number of arguments in map"},
-        MapErrorCase{"TranslateWithOne", "build translate(1) A;",
-                     "error: line 1:7: wrong number of arguments in map"},
-        MapErrorCase{"ScaleWithFour", "build scale(1, 2, 3, 4) A;",
-                     "error: line 1:12: too many arguments in function call"},
-        MapErrorCase{"IdWithOne", "build id(5) A;", "error: line 1:9: too many arguments in function call"},
-        MapErrorCase{"IdWithoutParentheses", "build id A;", "error: line 1:10: expecting '(', found 'A'"},
-        MapErrorCase{"InUntakenBranch", "if (0) {\n  build\tstretch(1) A;\n}",
-                     "error: line 2:9: wrong number of arguments in map"}),
-    [](const testing::TestParamInfo<MapErrorCase>& info) { return std::string(info.param.name); });
+        ParseErrorCase{"RotateWithoutArguments", "build rotate() A;",
+                       "error: line 1:7: wrong number of arguments in map"},
+        ParseErrorCase{"ScaleWithTwo", "build scale(1, 2) A;",
+                       "error: line 1:7: wrong number of arguments in map"},
+        ParseErrorCase{"TranslateWithOne", "build translate(1) A;",
+                       "error: line 1:7: wrong number of arguments in map"},
+        ParseErrorCase{"ScaleWithFour", "build scale(1, 2, 3, 4) A;",
+                       "error: line 1:12: too many arguments in function call"},
+        ParseErrorCase{"IdWithOne", "build id(5) A;", "error: line 1:9: too many arguments in function call"},
+        ParseErrorCase{"IdWithoutParentheses", "build id A;", "error: line 1:10: expecting '(', found 'A'"},
+        ParseErrorCase{"InUntakenBranch", "if (0) {\n  build\tstretch(1) A;\n}",
+                       "error: line 2:9: wrong number of arguments in map"}),
+    CaseName());
 
 } // namespace

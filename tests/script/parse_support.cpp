@@ -31,11 +31,9 @@ ParseOutcome ScriptHarness::Run(const std::string& script) {
     return outcome;
 }
 
-ParseOutcome ScriptHarness::RunInto(const std::string& script, std::streambuf* out) {
-    ParseOutcome outcome;
-    std::stringstream err;
-    StreamRedirect redirectOut(std::cout, out);
-    StreamRedirect redirectErr(std::cerr, err.rdbuf());
+std::string ParseScript(Affine& engine, const std::string& script,
+                        const std::function<void(FractalParser&)>& prepare,
+                        const std::function<void(FractalParser&)>& inspect) {
     StrBuffer input(script.c_str());
     FractalLexer lexer(input);
     lexer.setTabsize(1);
@@ -43,15 +41,29 @@ ParseOutcome ScriptHarness::RunInto(const std::string& script, std::streambuf* o
     parser.engine = &engine;
     if (prepare)
         prepare(parser);
+    std::string error;
     try {
         parser.program();
     } catch (const antlr::ANTLRException& e) {
-        err << "error: " << e.toString() << "\n";
+        error = "error: " + e.toString();
     } catch (const std::exception& e) {
-        err << "error: " << e.what() << "\n";
+        error = std::string("error: ") + e.what();
     }
+    if (inspect)
+        inspect(parser);
+    return error;
+}
+
+ParseOutcome ScriptHarness::RunInto(const std::string& script, std::streambuf* out) {
+    ParseOutcome outcome;
+    std::stringstream err;
+    StreamRedirect redirectOut(std::cout, out);
+    StreamRedirect redirectErr(std::cerr, err.rdbuf());
+    const std::string error = ParseScript(
+        engine, script, prepare, [&](FractalParser& parser) { outcome.variables = parser.variables; });
+    if (!error.empty())
+        err << error << "\n";
     outcome.error = err.str();
-    outcome.variables = parser.variables;
     return outcome;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/affine.h"
 #include "engine/build_context.h"
 #include "script/var.h"
+#include "tests/script/case_name.h"
 
 class FractalParser;
 
@@ -27,6 +28,13 @@ private:
     std::ostream& stream_;
     std::streambuf* saved_;
 };
+
+// Lexes, parses and executes `script` against `engine` with the run's settings (tab size 1);
+// `prepare` is called with the parser before the parse and `inspect` after it. The standard
+// streams are the caller's to redirect. Returns "error: " and the failure's text, or nothing.
+std::string ParseScript(Affine& engine, const std::string& script,
+                        const std::function<void(FractalParser&)>& prepare,
+                        const std::function<void(FractalParser&)>& inspect);
 
 struct ParseOutcome {
     std::string out;   // everything written to the standard output stream
@@ -63,9 +71,5 @@ void PrintTo(const ScriptCase& c, std::ostream* out);
 
 // Runs each row through a fresh harness and compares the output and the error exactly.
 class ScriptTable : public testing::TestWithParam<ScriptCase> {};
-
-struct ScriptCaseName {
-    std::string operator()(const testing::TestParamInfo<ScriptCase>& info) const { return info.param.name; }
-};
 
 #endif

@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "error: line 2:4: unexpected token: y\n"},
         ReportCase{"EngineError",
                    kTriangle + "camera position(0, 0, -4) direction(0, 0, 1) vertical(0, 0, 0);", false, ""}),
-    [](const testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(RunScript, UndefinedSetsLeaveNoPicture) {
     RunHarness h;

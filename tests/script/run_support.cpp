@@ -1,12 +1,7 @@
 #include "tests/script/run_support.h"
 
-#include "script/FractalLexer.hpp"
-#include "script/FractalParser.hpp"
 #include "script/run_script.h"
-#include "script/str_buffer.h"
 #include "tests/script/parse_support.h"
-
-#include <antlr/ANTLRException.hpp>
 
 #include <iostream>
 #include <sstream>
@@ -32,24 +27,14 @@ RunOutcome RunHarness::Run(const std::string& script) {
     return outcome;
 }
 
+TEST_P(ParseErrors, EndTheRunWithTheMessageAtItsToken) {
+    Affine engine;
+    EXPECT_EQ(ParseInto(engine, GetParam().script), GetParam().error);
+}
+
 std::string ParseInto(Affine& engine, const std::string& script,
                       const std::function<void(FractalParser&)>& inspect) {
     std::stringstream out;
     StreamRedirect redirectOut(std::cout, out.rdbuf());
-    StrBuffer input(script.c_str());
-    FractalLexer lexer(input);
-    lexer.setTabsize(1);
-    FractalParser parser(lexer);
-    parser.engine = &engine;
-    std::string error;
-    try {
-        parser.program();
-    } catch (const antlr::ANTLRException& e) {
-        error = "error: " + e.toString();
-    } catch (const std::exception& e) {
-        error = std::string("error: ") + e.what();
-    }
-    if (inspect)
-        inspect(parser);
-    return error;
+    return ParseScript(engine, script, {}, inspect);
 }

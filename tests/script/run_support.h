@@ -3,6 +3,9 @@
 
 #include "engine/affine.h"
 #include "engine/build_context.h"
+#include "tests/script/case_name.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -32,5 +35,16 @@ public:
 // Returns "error: " and the failure's text, or nothing.
 std::string ParseInto(Affine& engine, const std::string& script,
                       const std::function<void(FractalParser&)>& inspect = {});
+
+// Table rows: a script that ParseInto must end with `error` ("error: line L:C: ..."), or run to
+// its end when `error` is empty.
+struct ParseErrorCase {
+    const char* name;
+    const char* script;
+    const char* error;
+};
+
+// Parses each row into a fresh affine engine and compares the error exactly.
+class ParseErrors : public testing::TestWithParam<ParseErrorCase> {};
 
 #endif

@@ -180,49 +180,37 @@ TEST(SetExpression, SkippedTextCreatesNothing) {
             });
 }
 
-struct SetErrorCase {
-    const char* name;
-    const char* script;
-    const char* error;
-};
-
-class SetErrors : public testing::TestWithParam<SetErrorCase> {};
-
-TEST_P(SetErrors, EndTheRunWithTheMessageAtItsToken) {
-    Affine engine;
-    EXPECT_EQ(ParseInto(engine, GetParam().script), GetParam().error);
-}
-
 INSTANTIATE_TEST_SUITE_P(
-    SetExpression, SetErrors,
+    SetExpression, ParseErrors,
     testing::Values(
-        SetErrorCase{"OpenBuild", "x = 1;\n  build scale(2);", "error: line 2:3: wrong set expression"},
-        SetErrorCase{"OpenRightSide", "set A = scale(2);", "error: line 1:9: wrong set expression"},
-        SetErrorCase{"MapAddedToSet", "set A = B + scale(2);", "error: line 1:11: can't add map to a set"},
-        SetErrorCase{"SetAddedToMap", "set A = scale(2) B + scale(2);",
-                     "error: line 1:20: can't add map to a set"},
-        SetErrorCase{"Redefinition", "set A = B;\nset A = B;", "error: line 2:5: set redefinition!"},
-        SetErrorCase{"PlusAssignUndefined", "set C += B;", "error: line 1:5: using += with undefined set!"},
-        SetErrorCase{"ProductAssigned", "build scale(2) A = B;",
-                     "error: line 1:7: not an l-value in assigment "},
-        SetErrorCase{"VariableAsLeftSide", "k = 0.5;\nset k = A;",
-                     "error: line 2:5: real-valued variable 'k' used as lvalue in set expresion"},
-        SetErrorCase{"MapAsLeftSide", "set scale(2) = A;", "error: line 1:5: unexpected token: scale"},
-        SetErrorCase{"ParenthesisAsLeftSide", "set A;\nset  (A) = scale(0.5) A;",
-                     "error: line 2:6: unexpected token: ("},
-        SetErrorCase{"OpenParenthesisAsLeftSide", "set (scale(2));", "error: line 1:5: unexpected token: ("},
+        ParseErrorCase{"OpenBuild", "x = 1;\n  build scale(2);", "error: line 2:3: wrong set expression"},
+        ParseErrorCase{"OpenRightSide", "set A = scale(2);", "error: line 1:9: wrong set expression"},
+        ParseErrorCase{"MapAddedToSet", "set A = B + scale(2);", "error: line 1:11: can't add map to a set"},
+        ParseErrorCase{"SetAddedToMap", "set A = scale(2) B + scale(2);",
+                       "error: line 1:20: can't add map to a set"},
+        ParseErrorCase{"Redefinition", "set A = B;\nset A = B;", "error: line 2:5: set redefinition!"},
+        ParseErrorCase{"PlusAssignUndefined", "set C += B;", "error: line 1:5: using += with undefined set!"},
+        ParseErrorCase{"ProductAssigned", "build scale(2) A = B;",
+                       "error: line 1:7: not an l-value in assigment "},
+        ParseErrorCase{"VariableAsLeftSide", "k = 0.5;\nset k = A;",
+                       "error: line 2:5: real-valued variable 'k' used as lvalue in set expresion"},
+        ParseErrorCase{"MapAsLeftSide", "set scale(2) = A;", "error: line 1:5: unexpected token: scale"},
+        ParseErrorCase{"ParenthesisAsLeftSide", "set A;\nset  (A) = scale(0.5) A;",
+                       "error: line 2:6: unexpected token: ("},
+        ParseErrorCase{"OpenParenthesisAsLeftSide", "set (scale(2));",
+                       "error: line 1:5: unexpected token: ("},
         // Skipped text needs a receiving node where executed text does.
-        SetErrorCase{"MapAsLeftSideSkipped", "if (0) set scale(2) = A;",
-                     "error: line 1:12: unexpected token: scale"},
-        SetErrorCase{"ParenthesisAsLeftSideSkipped", "if (0) set (A) = B;",
-                     "error: line 1:12: unexpected token: ("},
-        SetErrorCase{"TwoSetNames", "set A B;", "error: line 1:7: unexpected token: B"},
-        SetErrorCase{"SuffixWithoutReceiver", "set A {2} = B;", "error: line 1:7: unexpected token: {"},
-        SetErrorCase{"SumOnLeftSide", "set A + B = C;", "error: line 1:7: unexpected token: +"},
-        SetErrorCase{"BadTokenAfterParenthesis", "build (A) - B;", "error: line 1:11: unexpected token: -"},
-        SetErrorCase{"TwoSetNamesSkipped", "if (0) set A B;", ""},
-        SetErrorCase{"VariableFactorSkipped", "if (0) { k = 0.5; set A = k A; }", ""},
-        SetErrorCase{"MaterialAfterSkippedBuild", "if (0) { build A; ambient(0.2) shininess 3; }", ""}),
-    [](const testing::TestParamInfo<SetErrorCase>& info) { return std::string(info.param.name); });
+        ParseErrorCase{"MapAsLeftSideSkipped", "if (0) set scale(2) = A;",
+                       "error: line 1:12: unexpected token: scale"},
+        ParseErrorCase{"ParenthesisAsLeftSideSkipped", "if (0) set (A) = B;",
+                       "error: line 1:12: unexpected token: ("},
+        ParseErrorCase{"TwoSetNames", "set A B;", "error: line 1:7: unexpected token: B"},
+        ParseErrorCase{"SuffixWithoutReceiver", "set A {2} = B;", "error: line 1:7: unexpected token: {"},
+        ParseErrorCase{"SumOnLeftSide", "set A + B = C;", "error: line 1:7: unexpected token: +"},
+        ParseErrorCase{"BadTokenAfterParenthesis", "build (A) - B;", "error: line 1:11: unexpected token: -"},
+        ParseErrorCase{"TwoSetNamesSkipped", "if (0) set A B;", ""},
+        ParseErrorCase{"VariableFactorSkipped", "if (0) { k = 0.5; set A = k A; }", ""},
+        ParseErrorCase{"MaterialAfterSkippedBuild", "if (0) { build A; ambient(0.2) shininess 3; }", ""}),
+    CaseName());
 
 } // namespace
