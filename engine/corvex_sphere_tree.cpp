@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/list_sort.h"
 #include "engine/simd.h"
@@ -88,6 +89,8 @@ inline void TestRay(const NodeTest& n, const IntersectRay& r, bool& inside, bool
     const __m256d eyeDistance2 = _mm256_set1_pd(n.eyeDistance2);
     const __m256d cone = _mm256_set1_pd(n.coneFactor);
     const __m256d zero = _mm256_setzero_pd();
+    const __m256d infinity = _mm256_set1_pd(std::numeric_limits<double>::infinity());
+    const __m256d allSet = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     std::uint32_t k = begin;
     for (; k + 4 <= end; k += 4) {
         const IntersectRay* const r = p.runs + k;
@@ -114,20 +117,30 @@ inline void TestRay(const NodeTest& n, const IntersectRay& r, bool& inside, bool
         const __m256d q = _mm256_sub_pd(
             _mm256_add_pd(_mm256_blendv_pd(_mm256_mul_pd(w, w), _mm256_mul_pd(rw, rw), isLarge), t2), d2);
         const __m256d hasRoot = _mm256_cmp_pd(q, zero, _CMP_GE_OQ);
-        // Lanes without a root take the square root of a negative number; the mask drops them.
-        const __m256d sq = _mm256_sqrt_pd(q);
-        const __m256d near = _mm256_sub_pd(t, sq);
-        const __m256d inside =
-            _mm256_and_pd(_mm256_and_pd(isLarge, hasRoot),
-                          _mm256_and_pd(_mm256_cmp_pd(near, hit, _CMP_LE_OQ),
-                                        _mm256_cmp_pd(_mm256_add_pd(t, sq), zero, _CMP_GE_OQ)));
-        const __m256d hits = _mm256_andnot_pd(
-            isLarge, _mm256_and_pd(hasRoot, _mm256_and_pd(_mm256_cmp_pd(near, zero, _CMP_GT_OQ),
-                                                          _mm256_cmp_pd(near, hit, _CMP_LT_OQ))));
-        const int insideBits = _mm256_movemask_pd(inside);
-        const int hitBits = _mm256_movemask_pd(hits);
+        // A large node in front of a ray that has no hit yet needs no square root to tell that the
+        // ray meets its sphere: t + sqrt(q) >= 0 and t - sqrt(q) <= infinity hold whenever q >= 0.
+        const __m256d needsRoot =
+            _mm256_and_pd(hasRoot, _mm256_or_pd(_mm256_xor_pd(isLarge, allSet),
+                                                _mm256_or_pd(_mm256_cmp_pd(t, zero, _CMP_LT_OQ),
+                                                             _mm256_cmp_pd(hit, infinity, _CMP_NEQ_UQ))));
+        int insideBits = _mm256_movemask_pd(_mm256_and_pd(isLarge, hasRoot));
+        int hitBits = 0;
         alignas(32) double nears[4];
-        _mm256_store_pd(nears, near);
+        if (!_mm256_testz_pd(needsRoot, needsRoot)) {
+            // Lanes without a root take the square root of a negative number; the masks drop them.
+            const __m256d sq = _mm256_sqrt_pd(q);
+            const __m256d near = _mm256_sub_pd(t, sq);
+            const __m256d inside =
+                _mm256_and_pd(_mm256_and_pd(isLarge, hasRoot),
+                              _mm256_and_pd(_mm256_cmp_pd(near, hit, _CMP_LE_OQ),
+                                            _mm256_cmp_pd(_mm256_add_pd(t, sq), zero, _CMP_GE_OQ)));
+            const __m256d hits = _mm256_andnot_pd(
+                isLarge, _mm256_and_pd(hasRoot, _mm256_and_pd(_mm256_cmp_pd(near, zero, _CMP_GT_OQ),
+                                                              _mm256_cmp_pd(near, hit, _CMP_LT_OQ))));
+            insideBits = _mm256_movemask_pd(inside);
+            hitBits = _mm256_movemask_pd(hits);
+            _mm256_store_pd(nears, near);
+        }
         for (std::uint32_t j = 0; j < 4; ++j) {
             Place(p, k + j, insideBits >> j & 1, hitBits >> j & 1, nears[j]);
         }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -118,17 +119,45 @@ std::uint32_t AddNodeContribution(const NormalColumns& rays, std::uint32_t begin
     return nearCount;
 }
 
+// The first near ray of [i, j), or j. Eight marks at a time: near and far rays alternate with no
+// pattern a branch predictor could learn.
+inline std::uint32_t NextNear(const std::uint8_t* near, std::uint32_t i, std::uint32_t j) {
+    for (; j - i >= 8; i += 8) {
+        std::uint64_t marks;
+        std::memcpy(&marks, near + i, 8);
+        if (marks) {
+            return i + static_cast<std::uint32_t>(std::countr_zero(marks)) / 8;
+        }
+    }
+    while (i < j && !near[i]) {
+        ++i;
+    }
+    return i;
+}
+
+// One past the last far ray of [i, j), or i.
+inline std::uint32_t LastFarEnd(const std::uint8_t* near, std::uint32_t i, std::uint32_t j) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    for (; j - i >= 8; j -= 8) {
+        std::uint64_t marks;
+        std::memcpy(&marks, near + j - 8, 8);
+        if (const std::uint64_t far = ~marks & kOnes) {
+            return j - 8 + static_cast<std::uint32_t>(63 - std::countl_zero(far)) / 8 + 1;
+        }
+    }
+    while (i < j && near[j - 1]) {
+        --j;
+    }
+    return j;
+}
+
 // Moves the near rays of [begin, end) to its end and returns where they start.
 std::uint32_t PartitionNear(const NormalColumns& rays, std::uint32_t begin, std::uint32_t end) {
     std::uint32_t i = begin;
     std::uint32_t j = end;
     for (;;) {
-        while (i < j && !rays.near[i]) {
-            ++i;
-        }
-        while (i < j && rays.near[j - 1]) {
-            --j;
-        }
+        i = NextNear(rays.near, i, j);
+        j = LastFarEnd(rays.near, i, j);
         if (i >= j) {
             return i;
         }
@@ -143,6 +172,123 @@ std::uint32_t PartitionNear(const NormalColumns& rays, std::uint32_t begin, std:
         ++i;
     }
 }
+
+// What the shadow walk tests every ray of a node against: the node's centre seen from the light
+// and its squared distance from the light, its radius, and the width of a shadow cone above which
+// the node counts as small.
+struct ShadowTest {
+    Vec3 delta;
+    double distance2;
+    double radius;
+    double large;
+};
+
+struct ShadowPartition {
+    ShadowRay* runs;
+    ShadowRay* spare;
+    std::uint32_t passEnd;
+    std::uint32_t inside;
+};
+
+// The node's test of one shadow ray: `inside` when the ray needs the node's children, `blocked`
+// when the node, small against the ray's cone, lies between the hit point and the light.
+inline void TestShadowRay(const ShadowTest& n, const ShadowRay& r, bool& inside, bool& blocked) {
+    const double d = r.distance;
+    const double t = r.fromLight.Dot(n.delta) / d;
+    // Where the shadow ray passes the node, and the cone's width there: it narrows to a point at
+    // the light.
+    const double o = r.cone;
+    const double w = o * t / d;
+    inside = blocked = false;
+    if (n.large >= w) {
+        const double q = (w + n.radius) * (w + n.radius) + t * t - n.distance2;
+        if (q >= 0) {
+            const double sq = std::sqrt(q);
+            inside = t - sq <= d && t + sq >= 0;
+        }
+    } else {
+        const double q = w * w + t * t - n.distance2;
+        if (q >= 0) {
+            const double far = t + std::sqrt(q);
+            blocked = far + o <= d && far >= 0;
+        }
+    }
+}
+
+// Rays that pass the node stay at the front of the running run, those that need its children
+// gather in `spare`, and blocked rays leave the walk. Both places are written and only the right
+// one moves on, as the outcome follows no pattern a branch predictor could learn.
+inline void PlaceShadowRay(ShadowPartition& p, std::uint32_t k, bool inside, bool blocked) {
+    // Whole records by memcpy: a copy of the struct goes field by field through the stack, and
+    // the reload of its pieces stalls on the stores.
+    std::memcpy(p.spare + p.inside, p.runs + k, sizeof(ShadowRay));
+    std::memmove(p.runs + p.passEnd, p.runs + k, sizeof(ShadowRay));
+    p.inside += inside;
+    p.passEnd += !inside && !blocked;
+}
+
+#if QV_HAVE_AVX2_KERNELS
+// TestShadowRay and PlaceShadowRay on four rays at a time, with TestShadowRay's arithmetic in the
+// same order so that every outcome is the same to the bit; returns where it stopped.
+[[gnu::target("avx2")]] std::uint32_t TestShadowRaysAvx2(const ShadowTest& n, ShadowPartition& p,
+                                                         std::uint32_t begin, std::uint32_t end) {
+    const __m256d dx = _mm256_set1_pd(n.delta.x);
+    const __m256d dy = _mm256_set1_pd(n.delta.y);
+    const __m256d dz = _mm256_set1_pd(n.delta.z);
+    const __m256d distance2 = _mm256_set1_pd(n.distance2);
+    const __m256d radius = _mm256_set1_pd(n.radius);
+    const __m256d large = _mm256_set1_pd(n.large);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d allSet = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    std::uint32_t k = begin;
+    for (; k + 4 <= end; k += 4) {
+        const ShadowRay* const r = p.runs + k;
+#define QV_LANES(field) _mm256_setr_pd(r[0].field, r[1].field, r[2].field, r[3].field)
+        const __m256d d = QV_LANES(distance);
+        const __m256d o = QV_LANES(cone);
+        const __m256d t = _mm256_div_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(QV_LANES(fromLight.x), dx),
+                                                                    _mm256_mul_pd(QV_LANES(fromLight.y), dy)),
+                                                      _mm256_mul_pd(QV_LANES(fromLight.z), dz)),
+                                        d);
+#undef QV_LANES
+        const __m256d w = _mm256_div_pd(_mm256_mul_pd(o, t), d);
+        const __m256d isLarge = _mm256_cmp_pd(large, w, _CMP_GE_OQ);
+        const __m256d wr = _mm256_add_pd(w, radius);
+        const __m256d q =
+            _mm256_sub_pd(_mm256_add_pd(_mm256_blendv_pd(_mm256_mul_pd(w, w), _mm256_mul_pd(wr, wr), isLarge),
+                                        _mm256_mul_pd(t, t)),
+                          distance2);
+        const __m256d hasRoot = _mm256_cmp_pd(q, zero, _CMP_GE_OQ);
+        // A large node whose nearest point to the ray lies between the light and the hit point
+        // needs no square root to tell that the ray meets its sphere.
+        const __m256d needsRoot = _mm256_and_pd(
+            hasRoot,
+            _mm256_or_pd(_mm256_xor_pd(isLarge, allSet),
+                         _mm256_or_pd(_mm256_cmp_pd(t, zero, _CMP_LT_OQ), _mm256_cmp_pd(t, d, _CMP_GT_OQ))));
+        int insideBits = _mm256_movemask_pd(_mm256_and_pd(isLarge, hasRoot));
+        int blockedBits = 0;
+        if (!_mm256_testz_pd(needsRoot, needsRoot)) {
+            // Lanes without a root take the square root of a negative number; the masks drop them.
+            const __m256d sq = _mm256_sqrt_pd(q);
+            const __m256d far = _mm256_add_pd(t, sq);
+            const __m256d inside =
+                _mm256_and_pd(_mm256_and_pd(isLarge, hasRoot),
+                              _mm256_and_pd(_mm256_cmp_pd(_mm256_sub_pd(t, sq), d, _CMP_LE_OQ),
+                                            _mm256_cmp_pd(far, zero, _CMP_GE_OQ)));
+            const __m256d blocked = _mm256_andnot_pd(
+                isLarge,
+                _mm256_and_pd(hasRoot, _mm256_and_pd(_mm256_cmp_pd(_mm256_add_pd(far, o), d, _CMP_LE_OQ),
+                                                     _mm256_cmp_pd(far, zero, _CMP_GE_OQ))));
+            insideBits = _mm256_movemask_pd(inside);
+            blockedBits = _mm256_movemask_pd(blocked);
+        }
+        for (std::uint32_t j = 0; j < 4; ++j) {
+            PlaceShadowRay(p, k + j, insideBits >> j & 1, blockedBits >> j & 1);
+        }
+    }
+    return k;
+}
+#endif
 
 } // namespace
 
@@ -482,41 +628,22 @@ bool Corvex::TraceShadows(std::size_t light) {
         const double dd2 = delta.Length2();
         const double weight = node->weight;
 
-        // Rays that pass the node stay at the front of the running list, those that need its
-        // children gather in `spare`, and blocked rays leave the walk.
-        std::uint32_t passEnd = begin;
-        std::uint32_t inside = 0;
-        for (std::uint32_t k = begin; k < end; ++k) {
-            const ShadowRay& r = runs[k];
-            const double d = r.distance;
-            const double t = r.fromLight.Dot(delta) / d;
-            // Where the shadow ray passes the node, and the cone's width there: it narrows to a
-            // point at the light.
-            const double o = r.cone;
-            const double w = o * t / d;
-            if (radius * shadowRatio >= w) {
-                const double q = (w + radius) * (w + radius) + t * t - dd2;
-                if (q >= 0) {
-                    const double sq = std::sqrt(q);
-                    if (t - sq <= d && t + sq >= 0) {
-                        spare[inside++] = r;
-                        continue;
-                    }
-                }
-            } else {
-                const double q = w * w + t * t - dd2;
-                if (q >= 0) {
-                    const double far = t + std::sqrt(q);
-                    if (far + o <= d && far >= 0) {
-                        continue; // blocked: the light does not reach this point
-                    }
-                }
-            }
-            if (passEnd != k) {
-                runs[passEnd] = r;
-            }
-            ++passEnd;
+        const ShadowTest test{delta, dd2, radius, radius * shadowRatio};
+        ShadowPartition part{runs, spare, begin, 0};
+        std::uint32_t k = begin;
+#if QV_HAVE_AVX2_KERNELS
+        if (HasAvx2()) {
+            k = TestShadowRaysAvx2(test, part, begin, end);
         }
+#endif
+        for (; k < end; ++k) {
+            bool inside = false;
+            bool blocked = false;
+            TestShadowRay(test, runs[k], inside, blocked);
+            PlaceShadowRay(part, k, inside, blocked);
+        }
+        const std::uint32_t passEnd = part.passEnd;
+        const std::uint32_t inside = part.inside;
 
         if (!inside) {
             AddProgress(weight);
