@@ -75,6 +75,8 @@ public:
     bool ShareWeights();
     void SortFrontToBack(State* end, State* head);
     bool IntersectRays();
+    // The intersection walk over records of type Ray (IntersectRay, or EyeRay in the first pass).
+    template <class Ray> bool IntersectWalk();
 
     // Background, ambient light, tracing depth, antialiasing, the solid and shadow ratios, the
     // shadow cone, reflect_background and the angle unit go back to the values a run starts from.
@@ -176,6 +178,26 @@ private:
     char* blockCursor = nullptr;
     char* blockEnd = nullptr;
     RayWalk walk;
+
+    // The logarithms and powers of ShareWeights repeat from node to node: every node of one level
+    // of a self-similar tree has the same size and the same dimension estimate. They are remembered
+    // by their arguments' bits, so a repeat returns the very same values.
+    struct PowerMemo {
+        std::uint64_t x = 0;
+        std::uint64_t y = 0;
+        double first = 0;
+        double second = 0;
+        bool used = false;
+    };
+    static constexpr std::size_t kPowerMemoSize = 64;
+    PowerMemo ratioPowers[kPowerMemoSize];
+    PowerMemo sizePowers[kPowerMemoSize];
+    // log(ratio) / 2 and exp(s * log(ratio) / 2).
+    void RatioPower(double ratio, double s, double& l, double& e);
+    // exp(log(radius2) * estimate / 2).
+    double SizePower(double radius2, double estimate);
+    // The slot of a pair of arguments, now holding them; `found` when it held them already.
+    static PowerMemo* MemoSlot(PowerMemo* memo, double a, double b, bool& found);
 };
 
 #endif

@@ -1,8 +1,10 @@
 #include "engine/corvex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "engine/list_sort.h"
 #include "engine/simd.h"
@@ -16,6 +18,7 @@ double NonNegative(double r2) {
 // What the intersection walk tests every ray of a node against.
 struct NodeTest {
     Vec3 centre;
+    Vec3 fromEye; // centre - eye
     double radius;
     double large;        // radius * subdivision ratio: a cone narrower than this needs the children
     double eyeDistance2; // in the first pass every ray starts at the eye
@@ -24,9 +27,9 @@ struct NodeTest {
 };
 
 // The walk's lists as it partitions a node's running run.
-struct Partition {
-    IntersectRay* runs;
-    IntersectRay* spare;
+template <class Ray> struct Partition {
+    Ray* runs;
+    Ray* spare;
     double* hits;
     MaterialRecord** hitMaterials;
     MaterialRecord* material;
@@ -38,8 +41,9 @@ struct Partition {
 // Puts ray k where the node's test sent it: rays that need the node's children gather in `spare`,
 // the others stay at the front of the running run. Both places are written and only the right
 // one moves on, as the outcome follows no pattern a branch predictor could learn.
-inline void Place(Partition& p, std::uint32_t k, bool inside, bool hit, double near) {
-    IntersectRay& r = p.runs[k];
+template <class Ray>
+inline void Place(Partition<Ray>& p, std::uint32_t k, bool inside, bool hit, double near) {
+    Ray& r = p.runs[k];
     if (hit) {
         r.hit = near;
         p.hits[r.index] = near;
@@ -51,39 +55,55 @@ inline void Place(Partition& p, std::uint32_t k, bool inside, bool hit, double n
     p.passEnd += !inside && !(hit && p.section);
 }
 
-// The node's test of one ray: inside when the ray needs the node's children, hit at distance
-// `near` when the node is small enough to be taken as the surface and lies nearer than the ray's
-// hit so far.
-inline void TestRay(const NodeTest& n, const IntersectRay& r, bool& inside, bool& hit, double& near) {
-    const Vec3 toCentre = n.centre - r.origin;
-    const double d2 = n.firstPass ? n.eyeDistance2 : toCentre.Length2();
-    const double t = toCentre.Dot(r.dir);
-    // Width of the ray's cone at the node's depth.
-    const double w = (t + r.travelled) * r.footprint * n.coneFactor;
+// The node's test of a ray that reaches the node's depth t along its direction with a cone of
+// width w, at squared distance d2 from the centre: inside when the ray needs the node's children,
+// hit at distance `near` when the node is small enough to be taken as the surface and lies nearer
+// than the ray's hit so far.
+inline void TestRay(const NodeTest& n, double t, double d2, double w, double rayHit, bool& inside, bool& hit,
+                    double& near) {
     inside = hit = false;
     if (n.large >= w) {
         const double q = (n.radius + w) * (n.radius + w) + t * t - d2;
         if (q >= 0) {
             const double sq = std::sqrt(q);
-            inside = t - sq <= r.hit && t + sq >= 0;
+            inside = t - sq <= rayHit && t + sq >= 0;
         }
     } else {
         const double q = w * w + t * t - d2;
         if (q >= 0) {
             near = t - std::sqrt(q);
-            hit = near > 0 && near < r.hit;
+            hit = near > 0 && near < rayHit;
         }
     }
+}
+
+inline void TestRay(const NodeTest& n, const IntersectRay& r, bool& inside, bool& hit, double& near) {
+    const Vec3 toCentre = n.centre - r.origin;
+    const double d2 = n.firstPass ? n.eyeDistance2 : toCentre.Length2();
+    const double t = toCentre.Dot(r.dir);
+    // Width of the ray's cone at the node's depth.
+    TestRay(n, t, d2, (t + r.travelled) * r.footprint * n.coneFactor, r.hit, inside, hit, near);
+}
+
+inline void TestRay(const NodeTest& n, const EyeRay& r, bool& inside, bool& hit, double& near) {
+    const double t = n.fromEye.Dot(r.dir);
+    // A ray from the eye has travelled nothing yet; adding the zero keeps the arithmetic of the
+    // other passes to the bit.
+    TestRay(n, t, n.eyeDistance2, (t + 0.0) * r.footprint * n.coneFactor, r.hit, inside, hit, near);
 }
 
 #if QV_HAVE_AVX2_KERNELS
 // TestRay and Place on four rays at a time, with TestRay's arithmetic in the same order so that
 // every outcome is the same to the bit; returns where it stopped.
-[[gnu::target("avx2")]] std::uint32_t TestRaysAvx2(const NodeTest& n, Partition& p, std::uint32_t begin,
+template <class Ray>
+[[gnu::target("avx2")]] std::uint32_t TestRaysAvx2(const NodeTest& n, Partition<Ray>& p, std::uint32_t begin,
                                                    std::uint32_t end) {
     const __m256d cx = _mm256_set1_pd(n.centre.x);
     const __m256d cy = _mm256_set1_pd(n.centre.y);
     const __m256d cz = _mm256_set1_pd(n.centre.z);
+    const __m256d ex = _mm256_set1_pd(n.fromEye.x);
+    const __m256d ey = _mm256_set1_pd(n.fromEye.y);
+    const __m256d ez = _mm256_set1_pd(n.fromEye.z);
     const __m256d radius = _mm256_set1_pd(n.radius);
     const __m256d large = _mm256_set1_pd(n.large);
     const __m256d eyeDistance2 = _mm256_set1_pd(n.eyeDistance2);
@@ -93,21 +113,32 @@ inline void TestRay(const NodeTest& n, const IntersectRay& r, bool& inside, bool
     const __m256d allSet = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     std::uint32_t k = begin;
     for (; k + 4 <= end; k += 4) {
-        const IntersectRay* const r = p.runs + k;
+        const Ray* const r = p.runs + k;
 #define QV_LANES(field) _mm256_setr_pd(r[0].field, r[1].field, r[2].field, r[3].field)
-        const __m256d tx = _mm256_sub_pd(cx, QV_LANES(origin.x));
-        const __m256d ty = _mm256_sub_pd(cy, QV_LANES(origin.y));
-        const __m256d tz = _mm256_sub_pd(cz, QV_LANES(origin.z));
-        const __m256d t = _mm256_add_pd(
-            _mm256_add_pd(_mm256_mul_pd(tx, QV_LANES(dir.x)), _mm256_mul_pd(ty, QV_LANES(dir.y))),
-            _mm256_mul_pd(tz, QV_LANES(dir.z)));
-        const __m256d d2 = n.firstPass
-                               ? eyeDistance2
-                               : _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)),
-                                               _mm256_mul_pd(tz, tz));
+        __m256d t;
+        __m256d d2;
+        __m256d travelled;
+        if constexpr (std::is_same_v<Ray, EyeRay>) {
+            t = _mm256_add_pd(
+                _mm256_add_pd(_mm256_mul_pd(ex, QV_LANES(dir.x)), _mm256_mul_pd(ey, QV_LANES(dir.y))),
+                _mm256_mul_pd(ez, QV_LANES(dir.z)));
+            d2 = eyeDistance2;
+            travelled = zero;
+        } else {
+            const __m256d tx = _mm256_sub_pd(cx, QV_LANES(origin.x));
+            const __m256d ty = _mm256_sub_pd(cy, QV_LANES(origin.y));
+            const __m256d tz = _mm256_sub_pd(cz, QV_LANES(origin.z));
+            t = _mm256_add_pd(
+                _mm256_add_pd(_mm256_mul_pd(tx, QV_LANES(dir.x)), _mm256_mul_pd(ty, QV_LANES(dir.y))),
+                _mm256_mul_pd(tz, QV_LANES(dir.z)));
+            d2 = n.firstPass ? eyeDistance2
+                             : _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)),
+                                             _mm256_mul_pd(tz, tz));
+            travelled = QV_LANES(travelled);
+        }
         const __m256d hit = QV_LANES(hit);
         const __m256d w = _mm256_mul_pd(
-            _mm256_mul_pd(_mm256_add_pd(t, QV_LANES(travelled)),
+            _mm256_mul_pd(_mm256_add_pd(t, travelled),
                           _mm256_setr_pd(r[0].footprint, r[1].footprint, r[2].footprint, r[3].footprint)),
             cone);
 #undef QV_LANES
@@ -149,6 +180,15 @@ inline void TestRay(const NodeTest& n, const IntersectRay& r, bool& inside, bool
 }
 #endif
 
+// The records a walk's rays start with.
+void Fill(IntersectRay& to, const RayRecord& r, std::uint32_t i) {
+    to = {r.origin, r.dir, r.travelled, r.hit, r.footprint, i};
+}
+
+void Fill(EyeRay& to, const RayRecord& r, std::uint32_t i) {
+    to = {r.dir, r.hit, r.footprint, i};
+}
+
 } // namespace
 
 bool Corvex::Expand(double factor) {
@@ -188,6 +228,38 @@ bool Corvex::Expand(double factor) {
     return true;
 }
 
+Corvex::PowerMemo* Corvex::MemoSlot(PowerMemo* memo, double a, double b, bool& found) {
+    const std::uint64_t x = std::bit_cast<std::uint64_t>(a);
+    const std::uint64_t y = std::bit_cast<std::uint64_t>(b);
+    const std::uint64_t hash = (x * 0x9E3779B97F4A7C15u) ^ (y * 0xC2B2AE3D27D4EB4Fu);
+    PowerMemo* const slot = memo + (hash >> 40) % kPowerMemoSize;
+    found = slot->used && slot->x == x && slot->y == y;
+    slot->x = x;
+    slot->y = y;
+    slot->used = true;
+    return slot;
+}
+
+void Corvex::RatioPower(double ratio, double s, double& l, double& e) {
+    bool found = false;
+    PowerMemo* const slot = MemoSlot(ratioPowers, ratio, s, found);
+    if (!found) {
+        slot->first = std::log(ratio) / 2;
+        slot->second = std::exp(slot->first * s);
+    }
+    l = slot->first;
+    e = slot->second;
+}
+
+double Corvex::SizePower(double radius2, double estimate) {
+    bool found = false;
+    PowerMemo* const slot = MemoSlot(sizePowers, radius2, estimate, found);
+    if (!found) {
+        slot->first = std::exp(std::log(radius2) * estimate / 2);
+    }
+    return slot->first;
+}
+
 bool Corvex::ShareWeights() {
     if (!stack) {
         return true;
@@ -219,8 +291,7 @@ bool Corvex::ShareWeights() {
         if (n->radius2 > 0) {
             if (n->radius2 != lastRadius2) {
                 lastRadius2 = n->radius2;
-                l = std::log(n->radius2 / rho2) / 2;
-                e = std::exp(l * s);
+                RatioPower(n->radius2 / rho2, s, l, e);
             }
             f += e;
             d += l * e;
@@ -245,7 +316,7 @@ bool Corvex::ShareWeights() {
         } else if (n->radius2 != 0) {
             if (n->radius2 != lastRadius2) {
                 lastRadius2 = n->radius2;
-                raw = std::exp(std::log(n->radius2) * estimate / 2);
+                raw = SizePower(n->radius2, estimate);
             }
             n->weight = raw;
             smallest = std::min(smallest, n->weight);
@@ -320,20 +391,26 @@ void Corvex::SortFrontToBack(State* end, State* head) {
 }
 
 bool Corvex::IntersectRays() {
+    // In the first pass every ray starts at the eye and has travelled nothing: its records need
+    // neither, and the walk moves them at a little over half the size.
+    return pass == 0 ? IntersectWalk<EyeRay>() : IntersectWalk<IntersectRay>();
+}
+
+template <class Ray> bool Corvex::IntersectWalk() {
     if (!Reset()) {
         return !stop;
     }
-    const auto lists = walk.Gather<IntersectRay>(rayList);
+    const auto lists = walk.Gather<Ray>(rayList);
     RayRecord* const* const source = lists.rays;
-    IntersectRay* const runs = lists.runs;
-    IntersectRay* const spare = lists.spare;
+    Ray* const runs = lists.runs;
+    Ray* const spare = lists.spare;
     const std::uint32_t count = lists.count;
     // A ray's record may leave the walk before its end, so what it found is kept beside it.
     double* const hits = RayWalk::Grow(walk.hits, count);
     MaterialRecord** const hitMaterials = RayWalk::Grow(walk.materials, count);
     for (std::uint32_t i = 0; i < count; ++i) {
         const RayRecord& r = *source[i];
-        runs[i] = {r.origin, r.dir, r.travelled, r.hit, r.footprint, i};
+        Fill(runs[i], r, i);
         hits[i] = r.hit;
     }
 
@@ -356,8 +433,10 @@ bool Corvex::IntersectRays() {
             continue;
         }
 
-        const NodeTest test{c, radius, radius * subdivisionRatio, (c - eye).Length2(), pass == 0, coneFactor};
-        Partition part{
+        const Vec3 fromEye = c - eye;
+        const NodeTest test{c,         fromEye,   radius, radius * subdivisionRatio, fromEye.Length2(),
+                            pass == 0, coneFactor};
+        Partition<Ray> part{
             runs,         spare, hits, hitMaterials, node->material ? node->material : defaultMaterial,
             section != 0, begin, 0};
         std::uint32_t k = begin;

@@ -1,6 +1,7 @@
 #ifndef QV_ENGINE_RAY_WALK_H
 #define QV_ENGINE_RAY_WALK_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,15 @@ struct IntersectRay {
     Vec3 origin;
     Vec3 dir;
     double travelled;
+    double hit;
+    float footprint;
+    std::uint32_t index; // in the gathered list
+};
+
+// What the intersection walk reads of a ray in the first pass, where every ray starts at the eye
+// and has travelled nothing.
+struct EyeRay {
+    Vec3 dir;
     double hit;
     float footprint;
     std::uint32_t index; // in the gathered list
@@ -69,7 +79,10 @@ public:
     // Collects the rays of a list, in list order, and makes room for their records.
     template <class Record> Lists<Record> Gather(RayRecord* list) {
         const std::uint32_t n = Collect(list);
-        auto* const runs = static_cast<Record*>(Room(2 * std::size_t(n) * sizeof(Record)));
+        // Room for the largest record whatever this walk's record, so that walks of different
+        // records take turns in one buffer without growing it again and again.
+        const std::size_t largest = std::max(sizeof(Record), sizeof(IntersectRay));
+        auto* const runs = static_cast<Record*>(Room(2 * std::size_t(n) * largest));
         return {rays.data(), runs, runs + n, n};
     }
 
