@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "engine/build_context.h"
 #include "engine/random.h"
+#include "engine/simd.h"
 #include "tests/engine/render_scenes.h"
 
 namespace {
@@ -82,6 +84,46 @@ TEST(RenderReference, ScenesMatchTheirReferenceImages) {
         const double pixels = double(context.width) * context.height;
         EXPECT_LT(differing, 0.01 * pixels);
         EXPECT_LT(total / (pixels * pixelBytes), 1.0);
+    }
+}
+
+// The walks' AVX2 kernels and their plain versions do the same arithmetic in the same order, so
+// they must give every ray the same normal, hit, origin and colour to the bit, which the pictures'
+// bytes alone could hide. The last tile's rays stay in the ray array after a render. (Without AVX2
+// both runs take the plain versions.)
+TEST(RenderReference, VectorAndPlainKernelsAgreeToTheBit) {
+    struct Restore {
+        ~Restore() { EnableAvx2Kernels(true); }
+    } restore;
+    struct RayResult {
+        float normal[3];
+        float colour[4];
+        double hit;
+        Vec3 origin;
+    };
+    for (const Scene& scene : All()) {
+        SCOPED_TRACE(scene.name);
+        std::vector<unsigned char> pictures[2];
+        std::vector<RayResult> rays[2];
+        for (int plain = 0; plain < 2; ++plain) {
+            EnableAvx2Kernels(plain == 0);
+            BuildContext context;
+            std::unique_ptr<Affine> engine;
+            Render(scene, context, 128, 96, engine);
+            pictures[plain].assign(context.pixels, context.pixels + context.stride * context.height);
+            for (std::uint64_t k = 0; k < std::uint64_t(engine->tileWidth) * engine->tileHeight; ++k) {
+                const RayRecord& r = engine->rays[k];
+                RayResult result{};
+                std::memcpy(result.normal, r.normal, sizeof r.normal);
+                std::memcpy(result.colour, r.colour, sizeof r.colour);
+                result.hit = r.hit;
+                result.origin = r.origin;
+                rays[plain].push_back(result);
+            }
+        }
+        EXPECT_TRUE(pictures[0] == pictures[1]);
+        ASSERT_EQ(rays[0].size(), rays[1].size());
+        EXPECT_EQ(std::memcmp(rays[0].data(), rays[1].data(), rays[0].size() * sizeof(RayResult)), 0);
     }
 }
 
