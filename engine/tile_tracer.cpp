@@ -153,22 +153,32 @@ inline std::uint32_t LastFarEnd(const std::uint8_t* near, std::uint32_t i, std::
 
 // Moves the near rays of [begin, end) to its end and returns where they start.
 std::uint32_t PartitionNear(const NormalColumns& rays, std::uint32_t begin, std::uint32_t end) {
+    // The columns in locals: stores through them could otherwise change the struct for all the
+    // compiler knows, and every swap would load each column's address again.
+    double* const x = rays.x;
+    double* const y = rays.y;
+    double* const z = rays.z;
+    float* const nx = rays.nx;
+    float* const ny = rays.ny;
+    float* const nz = rays.nz;
+    std::uint32_t* const index = rays.index;
+    const std::uint8_t* const near = rays.near;
     std::uint32_t i = begin;
     std::uint32_t j = end;
     for (;;) {
-        i = NextNear(rays.near, i, j);
-        j = LastFarEnd(rays.near, i, j);
+        i = NextNear(near, i, j);
+        j = LastFarEnd(near, i, j);
         if (i >= j) {
             return i;
         }
         --j;
-        std::swap(rays.x[i], rays.x[j]);
-        std::swap(rays.y[i], rays.y[j]);
-        std::swap(rays.z[i], rays.z[j]);
-        std::swap(rays.nx[i], rays.nx[j]);
-        std::swap(rays.ny[i], rays.ny[j]);
-        std::swap(rays.nz[i], rays.nz[j]);
-        std::swap(rays.index[i], rays.index[j]);
+        std::swap(x[i], x[j]);
+        std::swap(y[i], y[j]);
+        std::swap(z[i], z[j]);
+        std::swap(nx[i], nx[j]);
+        std::swap(ny[i], ny[j]);
+        std::swap(nz[i], nz[j]);
+        std::swap(index[i], index[j]);
         ++i;
     }
 }
