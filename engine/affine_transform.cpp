@@ -15,13 +15,14 @@ void AffineTransform::Multiply(AffineTransform& result, const AffineTransform& a
 }
 
 double LargestEigenvalueOfGram(const double m[9]) {
-    const double eps = 1e-15;
     auto row = [m](int i, int j) {
         return m[3 * i] * m[3 * j] + m[3 * i + 1] * m[3 * j + 1] + m[3 * i + 2] * m[3 * j + 2];
     };
-    const double g00 = row(0, 0), g11 = row(1, 1), g22 = row(2, 2);
-    const double g01 = row(0, 1), g02 = row(0, 2), g12 = row(1, 2);
+    return LargestEigenvalueOfGram(row(0, 0), row(1, 1), row(2, 2), row(0, 1), row(0, 2), row(1, 2));
+}
 
+double LargestEigenvalueOfGram(double g00, double g11, double g22, double g01, double g02, double g12) {
+    const double eps = 1e-15;
     if (std::fabs(g01) < eps && std::fabs(g02) < eps && std::fabs(g12) < eps) {
         return std::max({g00, g11, g22});
     }

@@ -32,5 +32,7 @@ struct AffineTransform {
 // The largest eigenvalue of M Mt, the squared operator norm of M: how much M can stretch the
 // radius of a sphere, squared.
 double LargestEigenvalueOfGram(const double m[9]);
+// The same from the entries of M Mt: the squared lengths of M's rows and their dot products.
+double LargestEigenvalueOfGram(double g00, double g11, double g22, double g01, double g02, double g12);
 
 #endif

@@ -43,9 +43,8 @@ template <class Ray> struct Partition {
 // one moves on, as the outcome follows no pattern a branch predictor could learn.
 template <class Ray>
 inline void Place(Partition<Ray>& p, std::uint32_t k, bool inside, bool hit, double near) {
-    Ray& r = p.runs[k];
+    const Ray& r = p.runs[k];
     if (hit) {
-        r.hit = near;
         p.hits[r.index] = near;
         p.hitMaterials[r.index] = p.material;
     }
@@ -77,19 +76,19 @@ inline void TestRay(const NodeTest& n, double t, double d2, double w, double ray
     }
 }
 
-inline void TestRay(const NodeTest& n, const IntersectRay& r, bool& inside, bool& hit, double& near) {
+inline void TestRay(const NodeTest& n, const IntersectRay& r, double rayHit, bool& inside, bool& hit, double& near) {
     const Vec3 toCentre = n.centre - r.origin;
     const double d2 = n.firstPass ? n.eyeDistance2 : toCentre.Length2();
     const double t = toCentre.Dot(r.dir);
     // Width of the ray's cone at the node's depth.
-    TestRay(n, t, d2, (t + r.travelled) * r.footprint * n.coneFactor, r.hit, inside, hit, near);
+    TestRay(n, t, d2, (t + r.travelled) * r.footprint * n.coneFactor, rayHit, inside, hit, near);
 }
 
-inline void TestRay(const NodeTest& n, const EyeRay& r, bool& inside, bool& hit, double& near) {
+inline void TestRay(const NodeTest& n, const EyeRay& r, double rayHit, bool& inside, bool& hit, double& near) {
     const double t = n.fromEye.Dot(r.dir);
     // A ray from the eye has travelled nothing yet; adding the zero keeps the arithmetic of the
     // other passes to the bit.
-    TestRay(n, t, n.eyeDistance2, (t + 0.0) * r.footprint * n.coneFactor, r.hit, inside, hit, near);
+    TestRay(n, t, n.eyeDistance2, (t + 0.0) * r.footprint * n.coneFactor, rayHit, inside, hit, near);
 }
 
 #if QV_HAVE_AVX2_KERNELS
@@ -136,7 +135,8 @@ template <class Ray>
                                              _mm256_mul_pd(tz, tz));
             travelled = QV_LANES(travelled);
         }
-        const __m256d hit = QV_LANES(hit);
+        const __m256d hit = _mm256_setr_pd(p.hits[r[0].index], p.hits[r[1].index], p.hits[r[2].index],
+                                           p.hits[r[3].index]);
         const __m256d w = _mm256_mul_pd(
             _mm256_mul_pd(_mm256_add_pd(t, travelled),
                           _mm256_setr_pd(r[0].footprint, r[1].footprint, r[2].footprint, r[3].footprint)),
@@ -182,11 +182,11 @@ template <class Ray>
 
 // The records a walk's rays start with.
 void Fill(IntersectRay& to, const RayRecord& r, std::uint32_t i) {
-    to = {r.origin, r.dir, r.travelled, r.hit, r.footprint, i};
+    to = {r.origin, r.dir, r.travelled, r.footprint, i};
 }
 
 void Fill(EyeRay& to, const RayRecord& r, std::uint32_t i) {
-    to = {r.dir, r.hit, r.footprint, i};
+    to = {r.dir, r.footprint, i};
 }
 
 } // namespace
@@ -449,7 +449,7 @@ template <class Ray> bool Corvex::IntersectWalk() {
             bool inside = false;
             bool hit = false;
             double near = 0;
-            TestRay(test, runs[k], inside, hit, near);
+            TestRay(test, runs[k], hits[runs[k].index], inside, hit, near);
             Place(part, k, inside, hit, near);
         }
         const std::uint32_t passEnd = part.passEnd;

@@ -11,21 +11,20 @@
 #include "engine/ray_record.h"
 #include "engine/vec3.h"
 
-// What the intersection walk reads of a ray at every node.
+// What the intersection walk reads of a ray at every node. Its hit so far lies in `RayWalk::hits`,
+// so that the record takes two 32-byte moves.
 struct IntersectRay {
     Vec3 origin;
     Vec3 dir;
     double travelled;
-    double hit;
     float footprint;
     std::uint32_t index; // in the gathered list
 };
 
 // What the intersection walk reads of a ray in the first pass, where every ray starts at the eye
-// and has travelled nothing.
+// and has travelled nothing; a single 32-byte move.
 struct EyeRay {
     Vec3 dir;
-    double hit;
     float footprint;
     std::uint32_t index; // in the gathered list
 };
