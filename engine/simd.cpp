@@ -1,20 +1,21 @@
 #include "engine/simd.h"
 
-#include <atomic>
-
+#if QV_HAVE_AVX2_KERNELS
 namespace {
 
-std::atomic<bool> g_avx2Enabled{true};
+bool ProcessorHasAvx2() {
+    // Static initialisers may run before the library has read the processor's features.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
 
 } // namespace
 
-#if QV_HAVE_AVX2_KERNELS
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has && g_avx2Enabled.load(std::memory_order_relaxed);
-}
-#endif
+std::atomic<bool> g_avx2Kernels{ProcessorHasAvx2()};
 
 void EnableAvx2Kernels(bool enable) {
-    g_avx2Enabled.store(enable, std::memory_order_relaxed);
+    g_avx2Kernels.store(enable && ProcessorHasAvx2(), std::memory_order_relaxed);
 }
+#else
+void EnableAvx2Kernels(bool) {}
+#endif

@@ -229,10 +229,8 @@ inline void TestShadowRay(const ShadowTest& n, const ShadowRay& r, bool& inside,
 // gather in `spare`, and blocked rays leave the walk. Both places are written and only the right
 // one moves on, as the outcome follows no pattern a branch predictor could learn.
 inline void PlaceShadowRay(ShadowPartition& p, std::uint32_t k, bool inside, bool blocked) {
-    // Whole records by memcpy: a copy of the struct goes field by field through the stack, and
-    // the reload of its pieces stalls on the stores.
-    std::memcpy(p.spare + p.inside, p.runs + k, sizeof(ShadowRay));
-    std::memmove(p.runs + p.passEnd, p.runs + k, sizeof(ShadowRay));
+    p.spare[p.inside] = p.runs[k];
+    p.runs[p.passEnd] = p.runs[k];
     p.inside += inside;
     p.passEnd += !inside && !blocked;
 }
