@@ -72,18 +72,26 @@ inline bool OneContribution(const NormalColumns& rays, std::uint32_t k, const Ve
     const __m256d w = _mm256_set1_pd(weight);
     const __m256d zero = _mm256_setzero_pd();
     const __m256i low = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    // The columns in locals: the vector stores may alias anything, the struct included.
+    const double* const x = rays.x;
+    const double* const y = rays.y;
+    const double* const z = rays.z;
+    float* const nx = rays.nx;
+    float* const ny = rays.ny;
+    float* const nz = rays.nz;
+    std::uint8_t* const marks = rays.near;
     std::uint32_t nearCount = 0;
     std::uint32_t k = begin;
     for (; k + 4 <= end; k += 4) {
-        const __m256d ox = _mm256_sub_pd(_mm256_loadu_pd(rays.x + k), cx);
-        const __m256d oy = _mm256_sub_pd(_mm256_loadu_pd(rays.y + k), cy);
-        const __m256d oz = _mm256_sub_pd(_mm256_loadu_pd(rays.z + k), cz);
+        const __m256d ox = _mm256_sub_pd(_mm256_loadu_pd(x + k), cx);
+        const __m256d oy = _mm256_sub_pd(_mm256_loadu_pd(y + k), cy);
+        const __m256d oz = _mm256_sub_pd(_mm256_loadu_pd(z + k), cz);
         const __m256d d2 =
             _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(ox, ox), _mm256_mul_pd(oy, oy)), _mm256_mul_pd(oz, oz));
         const __m256d near = _mm256_cmp_pd(d2, lim, _CMP_LT_OQ);
         const int bits = _mm256_movemask_pd(near);
         nearCount += static_cast<std::uint32_t>(__builtin_popcount(static_cast<unsigned>(bits)));
-        std::memcpy(rays.near + k, &kMarks[bits], 4);
+        std::memcpy(marks + k, &kMarks[bits], 4);
         const __m256d far = _mm256_andnot_pd(near, _mm256_cmp_pd(d2, zero, _CMP_GT_OQ));
         if (_mm256_testz_pd(far, far)) {
             continue;
@@ -92,9 +100,9 @@ inline bool OneContribution(const NormalColumns& rays, std::uint32_t k, const Ve
         const __m256d g = _mm256_div_pd(w, _mm256_mul_pd(_mm256_mul_pd(d2, d2), d2));
         const __m128 mask = _mm256_castps256_ps128(
             _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(far), low)));
-        AddPart(rays.nx + k, ox, g, mask);
-        AddPart(rays.ny + k, oy, g, mask);
-        AddPart(rays.nz + k, oz, g, mask);
+        AddPart(nx + k, ox, g, mask);
+        AddPart(ny + k, oy, g, mask);
+        AddPart(nz + k, oz, g, mask);
     }
     done = k;
     return nearCount;
