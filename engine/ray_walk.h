@@ -54,13 +54,14 @@ struct ShadowRay {
 };
 
 // Working memory of the sphere-tree walks. A walk copies the rays of `Corvex::rayList` into
-// compact records (the normal walk into columns) that hold only what its inner loop reads, and keeps its
-// lists of rays as runs of records in one buffer: the rays waiting at a node lie just under the run being
-// worked on, so the runs nest like the nodes on the stack, and a node's partition of the running run moves
-// the records themselves. The inner loops so stream through memory front to back instead of chasing `next`
-// links through 128-byte rays one cache miss after another. The buffers only grow, so once they hold the
-// largest list no walk allocates; they hold at most two intersection records per ray of a tile, about 14 MiB
-// beside the ray array for the largest tile the memory budget allows.
+// compact records (the normal walk into columns) that hold only what its inner loop reads, and
+// keeps its lists of rays as runs of records in one buffer: the rays waiting at a node lie just
+// under the run being worked on, so the runs nest like the nodes on the stack, and a node's
+// partition of the running run moves the records themselves. The inner loops so stream through
+// memory front to back instead of chasing `next` links through 128-byte rays one cache miss after
+// another. The buffers only grow, so once they hold the largest list no walk allocates; they hold
+// at most two intersection records per ray of a tile, about 13 MiB beside the ray array for the
+// largest tile the memory budget allows.
 class RayWalk {
 public:
     // A node's `rays` when no rays wait for it.

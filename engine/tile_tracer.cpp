@@ -535,7 +535,8 @@ bool Corvex::SmoothNormals() {
     };
 
     // The running list is [begin, count); the rays waiting at the nodes below lie under it. The
-    // order of rays within a list is of no account: every ray adds up its own normal.
+    // order of rays within a list does not change any normal, as every ray adds up its own; the
+    // near cluster's mean and spread are summed in memory order.
     std::uint32_t begin = 0;
     const MaterialRecord* const defaultMaterial = &materials.front();
     while (stack && !stop) {
