@@ -76,7 +76,8 @@ inline void TestRay(const NodeTest& n, double t, double d2, double w, double ray
     }
 }
 
-inline void TestRay(const NodeTest& n, const IntersectRay& r, double rayHit, bool& inside, bool& hit, double& near) {
+inline void TestRay(const NodeTest& n, const IntersectRay& r, double rayHit, bool& inside, bool& hit,
+                    double& near) {
     const Vec3 toCentre = n.centre - r.origin;
     const double d2 = n.firstPass ? n.eyeDistance2 : toCentre.Length2();
     const double t = toCentre.Dot(r.dir);
@@ -84,7 +85,8 @@ inline void TestRay(const NodeTest& n, const IntersectRay& r, double rayHit, boo
     TestRay(n, t, d2, (t + r.travelled) * r.footprint * n.coneFactor, rayHit, inside, hit, near);
 }
 
-inline void TestRay(const NodeTest& n, const EyeRay& r, double rayHit, bool& inside, bool& hit, double& near) {
+inline void TestRay(const NodeTest& n, const EyeRay& r, double rayHit, bool& inside, bool& hit,
+                    double& near) {
     const double t = n.fromEye.Dot(r.dir);
     // A ray from the eye has travelled nothing yet; adding the zero keeps the arithmetic of the
     // other passes to the bit.
@@ -92,6 +94,25 @@ inline void TestRay(const NodeTest& n, const EyeRay& r, double rayHit, bool& ins
 }
 
 #if QV_HAVE_AVX2_KERNELS
+// The four 8-byte fields from double number `offset` on of four consecutive records, as four
+// vectors of one field each.
+template <class Ray>
+[[gnu::target("avx2")]] inline void Transpose(const Ray* r, int offset, __m256d& a, __m256d& b, __m256d& c,
+                                              __m256d& d) {
+    const __m256d r0 = _mm256_loadu_pd(reinterpret_cast<const double*>(r) + offset);
+    const __m256d r1 = _mm256_loadu_pd(reinterpret_cast<const double*>(r + 1) + offset);
+    const __m256d r2 = _mm256_loadu_pd(reinterpret_cast<const double*>(r + 2) + offset);
+    const __m256d r3 = _mm256_loadu_pd(reinterpret_cast<const double*>(r + 3) + offset);
+    const __m256d lo01 = _mm256_unpacklo_pd(r0, r1);
+    const __m256d hi01 = _mm256_unpackhi_pd(r0, r1);
+    const __m256d lo23 = _mm256_unpacklo_pd(r2, r3);
+    const __m256d hi23 = _mm256_unpackhi_pd(r2, r3);
+    a = _mm256_permute2f128_pd(lo01, lo23, 0x20);
+    b = _mm256_permute2f128_pd(hi01, hi23, 0x20);
+    c = _mm256_permute2f128_pd(lo01, lo23, 0x31);
+    d = _mm256_permute2f128_pd(hi01, hi23, 0x31);
+}
+
 // TestRay and Place on four rays at a time, with TestRay's arithmetic in the same order so that
 // every outcome is the same to the bit; returns where it stopped.
 template <class Ray>
@@ -110,38 +131,41 @@ template <class Ray>
     const __m256d zero = _mm256_setzero_pd();
     const __m256d infinity = _mm256_set1_pd(std::numeric_limits<double>::infinity());
     const __m256d allSet = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    const __m256i evenHalves = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
     std::uint32_t k = begin;
     for (; k + 4 <= end; k += 4) {
         const Ray* const r = p.runs + k;
-#define QV_LANES(field) _mm256_setr_pd(r[0].field, r[1].field, r[2].field, r[3].field)
+        // Four records of 32 (or 64) bytes turned into vectors of their fields; the last 8 bytes
+        // of a record hold the footprint and the ray's number.
         __m256d t;
         __m256d d2;
         __m256d travelled;
+        __m256d tail;
         if constexpr (std::is_same_v<Ray, EyeRay>) {
-            t = _mm256_add_pd(
-                _mm256_add_pd(_mm256_mul_pd(ex, QV_LANES(dir.x)), _mm256_mul_pd(ey, QV_LANES(dir.y))),
-                _mm256_mul_pd(ez, QV_LANES(dir.z)));
+            __m256d dx, dy, dz;
+            Transpose(r, 0, dx, dy, dz, tail);
+            t = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(ex, dx), _mm256_mul_pd(ey, dy)),
+                              _mm256_mul_pd(ez, dz));
             d2 = eyeDistance2;
             travelled = zero;
         } else {
-            const __m256d tx = _mm256_sub_pd(cx, QV_LANES(origin.x));
-            const __m256d ty = _mm256_sub_pd(cy, QV_LANES(origin.y));
-            const __m256d tz = _mm256_sub_pd(cz, QV_LANES(origin.z));
-            t = _mm256_add_pd(
-                _mm256_add_pd(_mm256_mul_pd(tx, QV_LANES(dir.x)), _mm256_mul_pd(ty, QV_LANES(dir.y))),
-                _mm256_mul_pd(tz, QV_LANES(dir.z)));
+            __m256d ox, oy, oz, dx, dy, dz;
+            Transpose(r, 0, ox, oy, oz, dx);
+            Transpose(r, 4, dy, dz, travelled, tail);
+            const __m256d tx = _mm256_sub_pd(cx, ox);
+            const __m256d ty = _mm256_sub_pd(cy, oy);
+            const __m256d tz = _mm256_sub_pd(cz, oz);
+            t = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(tx, dx), _mm256_mul_pd(ty, dy)),
+                              _mm256_mul_pd(tz, dz));
             d2 = n.firstPass ? eyeDistance2
                              : _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)),
                                              _mm256_mul_pd(tz, tz));
-            travelled = QV_LANES(travelled);
         }
-        const __m256d hit = _mm256_setr_pd(p.hits[r[0].index], p.hits[r[1].index], p.hits[r[2].index],
-                                           p.hits[r[3].index]);
-        const __m256d w = _mm256_mul_pd(
-            _mm256_mul_pd(_mm256_add_pd(t, travelled),
-                          _mm256_setr_pd(r[0].footprint, r[1].footprint, r[2].footprint, r[3].footprint)),
-            cone);
-#undef QV_LANES
+        const __m256d hit =
+            _mm256_setr_pd(p.hits[r[0].index], p.hits[r[1].index], p.hits[r[2].index], p.hits[r[3].index]);
+        const __m256d footprint = _mm256_cvtps_pd(_mm256_castps256_ps128(
+            _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(_mm256_castpd_si256(tail), evenHalves))));
+        const __m256d w = _mm256_mul_pd(_mm256_mul_pd(_mm256_add_pd(t, travelled), footprint), cone);
         const __m256d isLarge = _mm256_cmp_pd(large, w, _CMP_GE_OQ);
         const __m256d rw = _mm256_add_pd(radius, w);
         const __m256d t2 = _mm256_mul_pd(t, t);

@@ -29,6 +29,11 @@ struct EyeRay {
     std::uint32_t index; // in the gathered list
 };
 
+// The intersection kernels read the records four 8-byte fields at a time and the footprint and
+// number as the last 8 bytes.
+static_assert(sizeof(IntersectRay) == 64 && offsetof(IntersectRay, footprint) == 56);
+static_assert(sizeof(EyeRay) == 32 && offsetof(EyeRay, footprint) == 24);
+
 // The normal walk's rays, one column per field, so that its inner loop works on whole vectors of
 // rays: the hit points, the normals they add up, the rays' places in the gathered list, and a
 // near mark per ray for the node being worked on.
