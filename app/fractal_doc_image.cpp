@@ -94,7 +94,10 @@ bool CFractalDoc::DrawImage(QPainter& painter) {
         painter.drawImage(0, 0, displayBitmap);
         return true;
     }
-    if (!context->pixels)
+    // Without a display copy the pixels are drawn themselves, but only while no build can free or
+    // overwrite them and only at the size shown: a later build's buffer may be smaller.
+    if (!context->pixels || IsBuilding() || std::int64_t(context->width) != displayWidth ||
+        std::int64_t(context->height) != displayHeight)
         return false;
     painter.drawImage(0, 0, PixelsImage(*context, displayWidth, displayHeight).mirrored(false, true));
     return true;

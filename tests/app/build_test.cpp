@@ -9,6 +9,7 @@
 #include "platform/system/thread_priority.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
 #include <cstring>
 #include <memory>
@@ -52,6 +53,28 @@ TEST_F(BuildTest, Build_RunsOnTheWorkerShowsTheStagesAndOpensTheImageWindow) {
     EXPECT_TRUE(doc->context->imageComplete);
     EXPECT_TRUE(Log().contains(QStringLiteral("building: ") + doc->GetTitle()));
     EXPECT_TRUE(Log().contains(QStringLiteral("finished: ")));
+}
+
+TEST_F(BuildTest, DrawImage_WithoutADisplayCopyDrawsThePixelsOnlyWhenNoBuildCanChangeThem) {
+    SetScript(kSierpinski);
+    Build();
+    ASSERT_FALSE(doc->displayBitmap.isNull());
+    QImage canvas(320, 240, QImage::Format_RGB32);
+    QPainter painter(&canvas);
+    // The display copy could not be had: the picture comes straight from the pixels.
+    doc->displayBitmap = QImage();
+    EXPECT_TRUE(doc->DrawImage(painter));
+
+    // A build under way may free or overwrite them.
+    StartFakeBuild();
+    EXPECT_FALSE(doc->DrawImage(painter));
+    FakeRun::released = true;
+    ASSERT_TRUE(WaitForBuilds());
+
+    // A buffer of another size than the one shown is not read with the old size.
+    doc->displayBitmap = QImage();
+    doc->context->AllocateBitmap(16, 12, 24);
+    EXPECT_FALSE(doc->DrawImage(painter));
 }
 
 TEST_F(BuildTest, Build_OfARealScriptRendersAtTheDefaultSizeAndRewritesTheAutomaticCamera) {
