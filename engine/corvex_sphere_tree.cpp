@@ -21,8 +21,7 @@ struct NodeTest {
     Vec3 fromEye; // centre - eye
     double radius;
     double large;        // radius * subdivision ratio: a cone narrower than this needs the children
-    double eyeDistance2; // in the first pass every ray starts at the eye
-    bool firstPass;
+    double eyeDistance2; // |fromEye|^2: in the first pass every ray starts at the eye
     double coneFactor;
 };
 
@@ -79,7 +78,7 @@ inline void TestRay(const NodeTest& n, double t, double d2, double w, double ray
 inline void TestRay(const NodeTest& n, const IntersectRay& r, double rayHit, bool& inside, bool& hit,
                     double& near) {
     const Vec3 toCentre = n.centre - r.origin;
-    const double d2 = n.firstPass ? n.eyeDistance2 : toCentre.Length2();
+    const double d2 = toCentre.Length2();
     const double t = toCentre.Dot(r.dir);
     // Width of the ray's cone at the node's depth.
     TestRay(n, t, d2, (t + r.travelled) * r.footprint * n.coneFactor, rayHit, inside, hit, near);
@@ -157,9 +156,8 @@ template <class Ray>
             const __m256d tz = _mm256_sub_pd(cz, oz);
             t = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(tx, dx), _mm256_mul_pd(ty, dy)),
                               _mm256_mul_pd(tz, dz));
-            d2 = n.firstPass ? eyeDistance2
-                             : _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)),
-                                             _mm256_mul_pd(tz, tz));
+            d2 = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(tx, tx), _mm256_mul_pd(ty, ty)),
+                               _mm256_mul_pd(tz, tz));
         }
         const __m256d hit =
             _mm256_setr_pd(p.hits[r[0].index], p.hits[r[1].index], p.hits[r[2].index], p.hits[r[3].index]);
@@ -424,11 +422,7 @@ template <class Ray> bool Corvex::IntersectWalk() {
     if (!Reset()) {
         return !stop;
     }
-    const auto lists = walk.Gather<Ray>(rayList);
-    RayRecord* const* const source = lists.rays;
-    Ray* const runs = lists.runs;
-    Ray* const spare = lists.spare;
-    const std::uint32_t count = lists.count;
+    const auto [source, runs, spare, count] = walk.Gather<Ray>(rayList);
     // A ray's record may leave the walk before its end, so what it found is kept beside it.
     double* const hits = RayWalk::Grow(walk.hits, count);
     MaterialRecord** const hitMaterials = RayWalk::Grow(walk.materials, count);
@@ -458,8 +452,7 @@ template <class Ray> bool Corvex::IntersectWalk() {
         }
 
         const Vec3 fromEye = c - eye;
-        const NodeTest test{c,         fromEye,   radius, radius * subdivisionRatio, fromEye.Length2(),
-                            pass == 0, coneFactor};
+        const NodeTest test{c, fromEye, radius, radius * subdivisionRatio, fromEye.Length2(), coneFactor};
         Partition<Ray> part{
             runs,         spare, hits, hitMaterials, node->material ? node->material : defaultMaterial,
             section != 0, begin, 0};

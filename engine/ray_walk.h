@@ -72,8 +72,6 @@ public:
     // A node's `rays` when no rays wait for it.
     static constexpr std::int32_t kNoRays = -1;
 
-    // Callers take the fields one by one rather than by a structured binding: their lambdas
-    // use them, and clang before 16 cannot capture structured bindings.
     template <class Record> struct Lists {
         RayRecord* const* rays; // the gathered rays in list order
         Record* runs;           // room for the records of every ray

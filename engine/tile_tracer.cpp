@@ -622,11 +622,7 @@ bool Corvex::TraceShadows(std::size_t light) {
         rayList = nullptr;
         return !stop;
     }
-    const auto lists = walk.Gather<ShadowRay>(rayList);
-    RayRecord* const* const source = lists.rays;
-    ShadowRay* const runs = lists.runs;
-    ShadowRay* const spare = lists.spare;
-    const std::uint32_t count = lists.count;
+    const auto [source, runs, spare, count] = walk.Gather<ShadowRay>(rayList);
     for (std::uint32_t i = 0; i < count; ++i) {
         const RayRecord& r = *source[i];
         runs[i] = {r.origin - p, r.hit, r.footprint * r.travelled * shadowCone, i};
