@@ -17,7 +17,6 @@
 #include "platform/system/named_mutex.h"
 #include "platform/system/program_path.h"
 #include "platform/system/shell_open.h"
-#include "platform/vfw/dialogs/codec_dialogs.h"
 #include "script/sample_catalog.h"
 
 #include <QFileInfo>
@@ -47,8 +46,6 @@ CFractalApp::~CFractalApp() {
 
 bool CFractalApp::InitInstance() {
     RegisterResources();
-    // The codecs' configuration and about boxes are drawn by the program.
-    InstallCodecDialogs();
     SetupCrashReporter();
     // Lets installers see that the program runs; any number of instances may.
     m_pRunningMarker = std::make_unique<NamedMutex>(QStringLiteral("QuorvaneRunningUniqueMutex"));

@@ -6,7 +6,6 @@
 #include "app/resource.h"
 #include "platform/framework/doc_template.h"
 #include "platform/framework/win_app.h"
-#include "video/codec_settings.h"
 
 #include <vector>
 
@@ -27,7 +26,6 @@ std::vector<CFractalDoc*> AllDocuments() {
 } // namespace
 
 CMainFrame::CMainFrame() : m_pLogBar(new CLogBar) {
-    SelectVideoCodec();
     MapCommand(ID_VIEW_TOOGLE_OUTPUTLOG, &CMainFrame::OnViewOutputLog);
     MapUpdate(ID_VIEW_TOOGLE_OUTPUTLOG, [this](CCmdUI* ui) {
         ui->Enable(true);
@@ -48,7 +46,6 @@ CMainFrame::CMainFrame() : m_pLogBar(new CLogBar) {
 CMainFrame::~CMainFrame() {
     delete m_pLogBar;
     m_pLogBar = nullptr;
-    FreeVideoCodec();
 }
 
 int CMainFrame::OnCreate() {
