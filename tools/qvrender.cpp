@@ -257,7 +257,8 @@ std::optional<CodecChoice> ChooseCodec(const Options& options) {
     if (!options.codec)
         return DefaultCodecChoice();
     const FOURCC code = *options.codec;
-    const CodecChoice choice = LoadCodecChoice(SavedCodecChoice{code, 0, 0, 0, {}});
+    // At the codec's own quality, as the options page offers it first.
+    const CodecChoice choice = LoadCodecChoice(SavedCodecChoice{code, kDefaultQuality, 0, 0, {}});
     if (choice.code == code)
         return choice;
     std::cerr << "qvrender: codec '" << FourCCText(code)
