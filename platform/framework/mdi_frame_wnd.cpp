@@ -399,12 +399,12 @@ bool CMDIFrameWnd::DestroyWindow() {
     if (isMain)
         app->CloseAllDocuments();
     m_bDestroying = true;
+    hide();
     if (isMain) {
         app->m_pMainWnd = nullptr;
         AfxSetMenuSink({});
         app->OnMainWindowDestroyed();
     }
-    hide();
     deleteLater();
     return true;
 }
@@ -443,6 +443,11 @@ bool CMDIFrameWnd::event(QEvent* event) {
 }
 
 void CMDIFrameWnd::closeEvent(QCloseEvent* event) {
+    // A window on its way out agrees; any other close goes through OnClose and its questions.
+    if (m_bDestroying) {
+        event->accept();
+        return;
+    }
     event->ignore();
     PostClose();
 }
