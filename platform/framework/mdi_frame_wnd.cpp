@@ -37,7 +37,7 @@ public:
         case QEvent::KeyPress: {
             auto* widget = qobject_cast<QWidget*>(watched);
             if (widget && belongsToFrame(widget))
-                return m_frame->TranslateAccelerator(static_cast<QKeyEvent*>(event)->keyCombination());
+                return m_frame->TranslateAccelerator(AcceleratorKey(*static_cast<QKeyEvent*>(event)));
             break;
         }
         case QEvent::KeyRelease:
@@ -66,6 +66,14 @@ private:
 };
 
 } // namespace
+
+QKeyCombination AcceleratorKey(const QKeyEvent& event) {
+    // X turns Pause with Ctrl into the Break keysym, which Qt passes on as no key at all.
+    constexpr quint32 kXBreakKeysym = 0xff6b;
+    if ((event.key() == 0 || event.key() == Qt::Key_unknown) && event.nativeVirtualKey() == kXBreakKeysym)
+        return QKeyCombination(event.modifiers(), Qt::Key_Pause);
+    return event.keyCombination();
+}
 
 CMDIFrameWnd::CMDIFrameWnd() : CFrameWnd(this) {
     m_pMDIClient = new QMdiArea(this);

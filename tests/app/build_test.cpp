@@ -8,7 +8,9 @@
 #include "engine/corvex.h"
 #include "platform/system/thread_priority.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPoint>
 #include <cstring>
@@ -174,6 +176,31 @@ TEST_F(BuildTest, Stop_EndsALongBuildAsCanceledAndLogsTheInterruption) {
     EXPECT_EQ(doc->GetStatusText(), "Canceled!");
     EXPECT_TRUE(Log().contains(QStringLiteral("\ninterrupted: "))) << Log().toStdString();
     EXPECT_EQ(doc->bitmapView, nullptr) << "a stopped build shows no image";
+}
+
+TEST_F(BuildTest, StopKeys_ShiftF7AndCtrlBreakInEachFormTheKeyboardGivesEndTheBuild) {
+    // X sends Ctrl+Break as the Break keysym, which Qt names no key; other platforms say Cancel.
+    constexpr quint32 kXBreakKeysym = 0xff6b;
+    const struct {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 keysym;
+    } keys[] = {
+        {"Shift+F7", Qt::Key_F7, Qt::ShiftModifier, 0},
+        {"Ctrl+Pause", Qt::Key_Pause, Qt::ControlModifier, 0},
+        {"Ctrl+Break from X", 0, Qt::ControlModifier, kXBreakKeysym},
+        {"Ctrl+Cancel", Qt::Key_Cancel, Qt::ControlModifier, 0},
+    };
+    QWidget* editor = &doc->GetScriptView()->GetCtrl();
+    for (const auto& k : keys) {
+        FakeRun::Reset();
+        StartFakeBuild();
+        QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, 0, k.keysym, 0);
+        QCoreApplication::sendEvent(editor, &press);
+        EXPECT_TRUE(WaitForBuilds(5000)) << k.name << " left the build running";
+        EXPECT_EQ(doc->GetStatusText(), "Canceled!") << k.name;
+    }
 }
 
 TEST_F(BuildTest, Stop_GivenBeforeTheRunClearsTheFlagIsKeptUntilTheRunEnds) {
