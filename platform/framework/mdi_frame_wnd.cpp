@@ -9,6 +9,7 @@
 #include "platform/framework/string_table.h"
 #include "platform/framework/view.h"
 #include "platform/framework/win_app.h"
+#include "platform/system/lock_keys.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -108,8 +109,14 @@ CMDIFrameWnd::CMDIFrameWnd() : CFrameWnd(this) {
         const UINT n = ui->m_nID - ID_WINDOW_LIST_FIRST;
         ui->SetCheck(n < UINT(windows.size()) && windows.at(n) == m_pActiveChild);
     });
-    // Lock-key state is not available to the program; the panes stay empty.
-    MapUpdateRange(ID_INDICATOR_CAPS, ID_INDICATOR_NUM, [](CCmdUI* ui) { ui->Enable(false); });
+    // The lock-key panes show their text while the key is on.
+    MapUpdateRange(ID_INDICATOR_CAPS, ID_INDICATOR_NUM, [](CCmdUI* ui) {
+        const std::optional<LockKeyState> locks = QueryLockKeys();
+        const bool on = locks && (ui->m_nID == ID_INDICATOR_CAPS ? locks->capsLock : locks->numLock);
+        ui->Enable(on);
+        if (on)
+            ui->SetText(AfxLoadString(ui->m_nID));
+    });
 }
 
 CMDIFrameWnd::~CMDIFrameWnd() {
@@ -239,7 +246,10 @@ void CMDIFrameWnd::OnUpdateFrameTitle() {
     if (m_bDestroying)
         return;
     QString title = m_strTitle;
-    if (m_pActiveChild && m_pActiveChild->GetActiveDocument())
+    // A maximised window's title goes in brackets: the MDI area adds it in that form unless it is there.
+    if (m_pActiveChild && m_pActiveChild->isMaximized())
+        title += QStringLiteral(" - [") + m_pActiveChild->windowTitle() + QLatin1Char(']');
+    else if (m_pActiveChild && m_pActiveChild->GetActiveDocument())
         title += QStringLiteral(" - ") + m_pActiveChild->windowTitle();
     setWindowTitle(title);
 }

@@ -98,6 +98,19 @@ TEST_F(BuildTest, Build_OfARealScriptRendersAtTheDefaultSizeAndRewritesTheAutoma
         << frame->GetMessageText().toStdString();
 }
 
+TEST_F(BuildTest, CameraWriteBack_MarksTheScriptModifiedSoASampleOpensBesideIt) {
+    SetScript(kSierpinski);
+    doc->SetModifiedFlag(false);
+    Build();
+    ASSERT_NE(EditorText().find("direction("), std::string::npos) << "the engine wrote its camera back";
+    EXPECT_TRUE(doc->IsModified());
+
+    frame->OnCommand(ID_SAMPLES_FIRSTSAMPLE);
+    ASSERT_TRUE(WaitForBuilds());
+    EXPECT_EQ(Documents().size(), 2u) << "the changed script was replaced by the sample";
+    EXPECT_NE(EditorText().find("direction("), std::string::npos);
+}
+
 TEST_F(BuildTest, Zoom_RebuildsWithTheSameSeedAndRewritesTheCameraPosition) {
     SetScript(kSierpinski);
     // Small, since a zoomed view costs more to render.
