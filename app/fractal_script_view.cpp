@@ -6,6 +6,8 @@
 #include "platform/framework/mdi_child_wnd.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <algorithm>
 
 using Ctrl = CScintillaCtrl;
@@ -24,6 +26,10 @@ constexpr int kBookmarkMask = 1 << kBookmark;
 constexpr int kLineNumberMargin = 0;
 constexpr int kSymbolMargin = 1;
 constexpr int kFoldMargin = 2;
+constexpr int kDefaultFontPoints = 11;
+// What a new script window shows of the text.
+constexpr int kVisibleColumns = 80;
+constexpr int kVisibleLines = 30;
 
 } // namespace
 
@@ -51,8 +57,12 @@ CFractalScriptView::CFractalScriptView() {
 }
 
 void CFractalScriptView::MapMarginCheck(UINT id, int margin) {
-    // Checked while the margin shows.
-    MapUpdate(id, [this, margin](CCmdUI* ui) { ui->SetCheck(GetCtrl().GetMarginWidthN(margin) != 0); });
+    // Checked while the margin shows. The items are shared with the image windows, which disable
+    // them, so a script window enables them again.
+    MapUpdate(id, [this, margin](CCmdUI* ui) {
+        ui->Enable(true);
+        ui->SetCheck(GetCtrl().GetMarginWidthN(margin) != 0);
+    });
 }
 
 void CFractalScriptView::OnInitialUpdate() {
@@ -63,7 +73,7 @@ void CFractalScriptView::OnInitialUpdate() {
 
     edit.StyleSetFore(Ctrl::STYLE_DEFAULT, 0x000000);
     edit.StyleSetBack(Ctrl::STYLE_DEFAULT, 0xFFFFFF);
-    edit.StyleSetSize(Ctrl::STYLE_DEFAULT, 11);
+    edit.StyleSetSize(Ctrl::STYLE_DEFAULT, kDefaultFontPoints);
     edit.StyleSetFont(Ctrl::STYLE_DEFAULT, "Courier New");
     edit.StyleClearAll();
 
@@ -97,6 +107,14 @@ void CFractalScriptView::OnInitialUpdate() {
     DefineMarker(Ctrl::SC_MARKNUM_FOLDEREND, Ctrl::SC_MARK_EMPTY, 0xFFFFFF, 0x000000);
     DefineMarker(Ctrl::SC_MARKNUM_FOLDEROPENMID, Ctrl::SC_MARK_EMPTY, 0xFFFFFF, 0x000000);
     DefineMarker(Ctrl::SC_MARKNUM_FOLDERMIDTAIL, Ctrl::SC_MARK_EMPTY, 0xFFFFFF, 0x000000);
+}
+
+QSize CFractalScriptView::sizeHint() const {
+    const QFontMetrics metrics(QFont(QStringLiteral("Courier New"), kDefaultFontPoints));
+    // Room for the margins and the scroll bars.
+    constexpr int margins = 64;
+    return {kVisibleColumns * metrics.horizontalAdvance(QLatin1Char('M')) + margins,
+            kVisibleLines * metrics.lineSpacing() + margins};
 }
 
 void CFractalScriptView::SetStyle(int style, Color fore, Color back) {
@@ -133,7 +151,12 @@ LRESULT CFractalScriptView::OnReloadText(WPARAM serial, LPARAM) {
     auto* doc = dynamic_cast<CFractalDoc*>(GetDocument());
     if (!doc || (serial != 0 && !doc->IsCurrentBuild(std::uint32_t(serial))))
         return 1;
+    const char* rewritten = doc->GetScriptText().Text();
+    const bool changed = ScriptEditorText(*this) != (rewritten ? rewritten : "");
     LoadScriptText(this);
+    // The camera the build wrote into the script is a change the user has not saved.
+    if (changed)
+        doc->SetModifiedFlag();
     return 1;
 }
 

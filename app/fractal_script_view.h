@@ -53,6 +53,9 @@ public:
     // and forgets the undo history.
     void LoadText(const char* text);
 
+    // A new script window opens at this size (within the main window): a script's width and a page of it.
+    QSize sizeHint() const override;
+
 private:
     void ToggleMargin(int margin, int width);
     void MapMarginCheck(UINT id, int margin);

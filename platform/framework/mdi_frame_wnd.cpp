@@ -9,6 +9,7 @@
 #include "platform/framework/string_table.h"
 #include "platform/framework/view.h"
 #include "platform/framework/win_app.h"
+#include "platform/system/lock_keys.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -37,7 +38,7 @@ public:
         case QEvent::KeyPress: {
             auto* widget = qobject_cast<QWidget*>(watched);
             if (widget && belongsToFrame(widget))
-                return m_frame->TranslateAccelerator(static_cast<QKeyEvent*>(event)->keyCombination());
+                return m_frame->TranslateAccelerator(AcceleratorKey(*static_cast<QKeyEvent*>(event)));
             break;
         }
         case QEvent::KeyRelease:
@@ -66,6 +67,14 @@ private:
 };
 
 } // namespace
+
+QKeyCombination AcceleratorKey(const QKeyEvent& event) {
+    // X turns Pause with Ctrl into the Break keysym, which Qt passes on as no key at all.
+    constexpr quint32 kXBreakKeysym = 0xff6b;
+    if ((event.key() == 0 || event.key() == Qt::Key_unknown) && event.nativeVirtualKey() == kXBreakKeysym)
+        return QKeyCombination(event.modifiers(), Qt::Key_Pause);
+    return event.keyCombination();
+}
 
 CMDIFrameWnd::CMDIFrameWnd() : CFrameWnd(this) {
     m_pMDIClient = new QMdiArea(this);
@@ -100,8 +109,14 @@ CMDIFrameWnd::CMDIFrameWnd() : CFrameWnd(this) {
         const UINT n = ui->m_nID - ID_WINDOW_LIST_FIRST;
         ui->SetCheck(n < UINT(windows.size()) && windows.at(n) == m_pActiveChild);
     });
-    // Lock-key state is not available to the program; the panes stay empty.
-    MapUpdateRange(ID_INDICATOR_CAPS, ID_INDICATOR_NUM, [](CCmdUI* ui) { ui->Enable(false); });
+    // The lock-key panes show their text while the key is on.
+    MapUpdateRange(ID_INDICATOR_CAPS, ID_INDICATOR_NUM, [](CCmdUI* ui) {
+        const std::optional<LockKeyState> locks = QueryLockKeys();
+        const bool on = locks && (ui->m_nID == ID_INDICATOR_CAPS ? locks->capsLock : locks->numLock);
+        ui->Enable(on);
+        if (on)
+            ui->SetText(AfxLoadString(ui->m_nID));
+    });
 }
 
 CMDIFrameWnd::~CMDIFrameWnd() {
@@ -231,7 +246,10 @@ void CMDIFrameWnd::OnUpdateFrameTitle() {
     if (m_bDestroying)
         return;
     QString title = m_strTitle;
-    if (m_pActiveChild && m_pActiveChild->GetActiveDocument())
+    // A maximised window's title goes in brackets: the MDI area adds it in that form unless it is there.
+    if (m_pActiveChild && m_pActiveChild->isMaximized())
+        title += QStringLiteral(" - [") + m_pActiveChild->windowTitle() + QLatin1Char(']');
+    else if (m_pActiveChild && m_pActiveChild->GetActiveDocument())
         title += QStringLiteral(" - ") + m_pActiveChild->windowTitle();
     setWindowTitle(title);
 }
@@ -399,12 +417,12 @@ bool CMDIFrameWnd::DestroyWindow() {
     if (isMain)
         app->CloseAllDocuments();
     m_bDestroying = true;
+    hide();
     if (isMain) {
         app->m_pMainWnd = nullptr;
         AfxSetMenuSink({});
         app->OnMainWindowDestroyed();
     }
-    hide();
     deleteLater();
     return true;
 }
@@ -443,6 +461,11 @@ bool CMDIFrameWnd::event(QEvent* event) {
 }
 
 void CMDIFrameWnd::closeEvent(QCloseEvent* event) {
+    // A window on its way out agrees; any other close goes through OnClose and its questions.
+    if (m_bDestroying) {
+        event->accept();
+        return;
+    }
     event->ignore();
     PostClose();
 }

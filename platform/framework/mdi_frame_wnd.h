@@ -11,6 +11,7 @@
 class CMDIChildWnd;
 class CStatusBar;
 class QDockWidget;
+class QKeyEvent;
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -128,5 +129,9 @@ private:
     QObject* m_pKeyFilter = nullptr;
     bool m_bDestroying = false;
 };
+
+// The key of an event as the accelerator table names it: Ctrl+Break, which
+// X reports as an unnamed key, reads as Ctrl+Pause.
+QKeyCombination AcceleratorKey(const QKeyEvent& event);
 
 #endif

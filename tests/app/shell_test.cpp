@@ -1,12 +1,18 @@
 #include "tests/app/app_fixture.h"
 
 #include "app/about_dlg.h"
+#include "app/fractal_script_view.h"
 #include "app/log_bar.h"
 #include "app/resource.h"
+#include "platform/framework/control_bars.h"
+#include "platform/system/lock_keys.h"
 #include "platform/system/shell_open.h"
 
 #include <QDir>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
+#include <QMdiArea>
 #include <QUrl>
 #include <vector>
 
@@ -85,4 +91,33 @@ TEST_F(ShellTest, ScreenshotOfTheMainWindowWithADocumentAndTheLog) {
     const QString folder = QStringLiteral(QV_OUTPUT_DIR "/../test-artefacts");
     QDir().mkpath(folder);
     EXPECT_TRUE(shot.save(folder + "/main_window.png"));
+}
+
+TEST_F(ShellTest, NewScriptWindow_OpensLargeEnoughToShowAScript) {
+    frame->resize(1400, 1100);
+    ProcessEvents();
+    frame->OnCommand(ID_FILE_NEW);
+    ProcessEvents();
+    const QWidget* editor = &ActiveDoc()->GetScriptView()->GetCtrl();
+    const QFontMetrics metrics(QFont(QStringLiteral("Courier New"), 11));
+    EXPECT_GE(editor->width(), 72 * metrics.horizontalAdvance(QLatin1Char('M'))) << editor->width();
+    EXPECT_GE(editor->height(), 25 * metrics.lineSpacing()) << editor->height();
+
+    // A small main window holds the whole of a new one.
+    frame->resize(600, 450);
+    ProcessEvents();
+    frame->OnCommand(ID_FILE_NEW);
+    ProcessEvents();
+    const QRect area = frame->GetMDIClient()->viewport()->rect();
+    EXPECT_TRUE(area.contains(frame->MDIGetActive()->geometry()))
+        << frame->MDIGetActive()->width() << "x" << frame->MDIGetActive()->height();
+}
+
+TEST_F(ShellTest, StatusBar_LeavesOutTheLockKeyPanesWhereTheDisplayDoesNotReportThem) {
+    ASSERT_FALSE(LockKeysReported()) << "Qt's offscreen platform tells nothing of the lock keys";
+    CStatusBar* bar = frame->GetStatusBar();
+    EXPECT_EQ(bar->GetCount(), 2);
+    EXPECT_EQ(bar->CommandToIndex(ID_INDICATOR_LINE), 1);
+    EXPECT_EQ(bar->CommandToIndex(ID_INDICATOR_CAPS), -1);
+    EXPECT_EQ(bar->CommandToIndex(ID_INDICATOR_NUM), -1);
 }
