@@ -4,6 +4,7 @@
 #include "app/child_frame.h"
 #include "app/fractal_doc.h"
 #include "app/fractal_script_view.h"
+#include "app/help_window.h"
 #include "app/main_frame.h"
 #include "app/menus.h"
 #include "app/options_sheet.h"
@@ -157,7 +158,12 @@ void CFractalApp::OnHelp() {
                       MB_OK | MB_ICONSTOP);
         return;
     }
-    ShellOpen(path);
+    // Shown by the program itself: a desktop without a program for HTML files would show nothing.
+    QString reason;
+    if (!CHelpWindow::ShowPage(path, AfxGetMainWidget(), &reason))
+        AfxMessageBox(QStringLiteral("Help file \"") + path + QStringLiteral("\" cannot be opened:\n") +
+                          reason,
+                      MB_OK | MB_ICONSTOP);
 }
 
 void CFractalApp::OnSample(UINT id) {

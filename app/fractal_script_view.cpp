@@ -3,7 +3,9 @@
 #include "app/fractal_doc.h"
 #include "app/resource.h"
 #include "engine/build_context.h"
+#include "i18n/translator.h"
 #include "platform/framework/mdi_child_wnd.h"
+#include "platform/scintilla/find_replace_dlg.h"
 
 #include <QApplication>
 #include <QFont>
@@ -144,6 +146,11 @@ void CFractalScriptView::OnActivateView(bool activate, CView* activateView, CVie
                 doc->StartProgressTimer();
         }
     CScintillaView::OnActivateView(activate, activateView, deactivateView);
+}
+
+void CFractalScriptView::OnShowFindReplaceDialog(CScintillaFindReplaceDlg& dialog) {
+    CTranslator* translator = g_pTranslator ? g_pTranslator : GetTranslator();
+    translator->TranslateDialog(&dialog, int(dialog.GetDlgCtrlID()));
 }
 
 LRESULT CFractalScriptView::OnReloadText(WPARAM serial, LPARAM) {

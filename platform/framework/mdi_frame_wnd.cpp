@@ -79,6 +79,9 @@ QKeyCombination AcceleratorKey(const QKeyEvent& event) {
 CMDIFrameWnd::CMDIFrameWnd() : CFrameWnd(this) {
     m_pMDIClient = new QMdiArea(this);
     m_pMDIClient->setObjectName(QStringLiteral("MDIClient"));
+    // A window larger than the workspace, or moved partly out of it, stays in reach.
+    m_pMDIClient->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pMDIClient->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_pMDIClient);
     connect(m_pMDIClient, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         // Qt reports no active window while another top-level window has the
@@ -94,9 +97,9 @@ CMDIFrameWnd::CMDIFrameWnd() : CFrameWnd(this) {
         ui->Enable(bar != nullptr);
         ui->SetCheck(bar && bar->isVisible());
     });
-    MapCommand(ID_WINDOW_CASCADE, [this] { m_pMDIClient->cascadeSubWindows(); });
+    MapCommand(ID_WINDOW_CASCADE, [this] { MDICascade(); });
     MapCommand(ID_WINDOW_TILE_HORZ, [this] { m_pMDIClient->tileSubWindows(); });
-    MapCommand(ID_WINDOW_ARRANGE, [] {});
+    MapCommand(ID_WINDOW_ARRANGE, [this] { MDIIconArrange(); });
     MapUpdateRange(ID_WINDOW_ARRANGE, ID_WINDOW_TILE_HORZ,
                    [this](CCmdUI* ui) { ui->Enable(m_pActiveChild); });
     MapCommandRange(ID_WINDOW_LIST_FIRST, ID_WINDOW_LIST_FIRST + kWindowListSize - 1, [this](UINT id) {
@@ -184,6 +187,41 @@ void CMDIFrameWnd::MDINext() {
         return;
     const qsizetype current = windows.indexOf(m_pActiveChild);
     MDIActivate(dynamic_cast<CMDIChildWnd*>(windows.at((current + 1) % windows.size())));
+}
+
+void CMDIFrameWnd::MDICascade() {
+    m_pMDIClient->cascadeSubWindows();
+    // Qt gives each window the size it asks for; cut to the workspace, every
+    // cascaded window shows its title bar and its lower right corner.
+    const QSize area = m_pMDIClient->viewport()->size();
+    for (QMdiSubWindow* w : m_pMDIClient->subWindowList()) {
+        if (w->isMinimized() || w->isMaximized() || !w->isVisible())
+            continue;
+        const QSize room(area.width() - w->x(), area.height() - w->y());
+        w->resize(w->size().boundedTo(room).expandedTo(w->minimumSizeHint()));
+    }
+}
+
+void CMDIFrameWnd::MDIIconArrange() {
+    // Minimised windows in rows along the bottom of the workspace, left to
+    // right, in the order the windows were made; further rows go upwards.
+    const QSize area = m_pMDIClient->viewport()->size();
+    int x = 0;
+    int bottom = area.height();
+    int rowHeight = 0;
+    for (QMdiSubWindow* w : m_pMDIClient->subWindowList()) {
+        if (!w->isMinimized() || !w->isVisible())
+            continue;
+        const QSize size = w->size();
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            bottom -= rowHeight;
+            rowHeight = 0;
+        }
+        w->move(x, bottom - size.height());
+        x += size.width();
+        rowHeight = std::max(rowHeight, size.height());
+    }
 }
 
 void CMDIFrameWnd::OnChildDestroyed(CMDIChildWnd* child) {

@@ -55,6 +55,11 @@ public:
     CMDIChildWnd* MDIGetActive() const { return m_pActiveChild; }
     void MDIActivate(CMDIChildWnd* child);
     void MDINext();
+    // Window > Cascade: the windows overlapped from the top left, each cut to
+    // fit the workspace.
+    void MDICascade();
+    // Window > Arrange Icons: the minimised windows along the bottom of the workspace.
+    void MDIIconArrange();
     void OnChildDestroyed(CMDIChildWnd* child);
 
     CView* GetActiveView() const override;

@@ -58,6 +58,18 @@ TEST_F(ImageViewTest, ImageSize_FixedSizesCheckTheItemAndFitTheImageWindow) {
     EXPECT_FALSE(doc->fixedSize);
 }
 
+TEST_F(ImageViewTest, Cascade_LeavesTheImageWindowRoomForItsImage) {
+    StartFakeBuild();
+    FakeRun::released = true;
+    ASSERT_TRUE(WaitForBuilds());
+    CFractalBitmapView* view = doc->bitmapView;
+    ASSERT_NE(view, nullptr);
+    frame->OnCommand(ID_WINDOW_CASCADE);
+    ProcessEvents();
+    EXPECT_EQ(view->height(), doc->displayHeight) << "not a bare title bar";
+    EXPECT_GE(view->width(), doc->displayWidth);
+}
+
 TEST_F(ImageViewTest, Drag_MovesTheImageWindowWithCtrlOrWhereNoSelectionIsPossible) {
     StartFakeBuild();
     FakeRun::released = true;
