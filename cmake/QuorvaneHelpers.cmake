@@ -26,7 +26,10 @@ function(qv_test_suite name folder label)
   target_compile_definitions(${name} PRIVATE
     QV_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     QV_OUTPUT_DIR="${QV_OUTPUT_DIR}")
+  # Parameterised cases are named by their own short labels; without NO_PRETTY_VALUES CMake would
+  # append each case's printed value (whole scripts) to its name.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     PROPERTIES LABELS ${label}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
