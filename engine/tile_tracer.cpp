@@ -622,6 +622,7 @@ bool Corvex::TraceShadows(std::size_t light) {
         rayList = nullptr;
         return !stop;
     }
+    const double smallest = kSmallestRelativeRadius * std::sqrt(std::max(stack->radius2, 0.0));
     const auto [source, runs, spare, count] = walk.Gather<ShadowRay>(rayList);
     for (std::uint32_t i = 0; i < count; ++i) {
         const RayRecord& r = *source[i];
@@ -655,8 +656,12 @@ bool Corvex::TraceShadows(std::size_t light) {
             TestShadowRay(test, runs[k], inside, blocked);
             PlaceShadowRay(part, k, inside, blocked);
         }
-        const std::uint32_t passEnd = part.passEnd;
-        const std::uint32_t inside = part.inside;
+        std::uint32_t passEnd = part.passEnd;
+        std::uint32_t inside = part.inside;
+        if (inside && radius < smallest) {
+            // Too small to refine: it blocks none of the rays that needed it.
+            PassInside(runs, spare, passEnd, inside);
+        }
 
         if (!inside) {
             AddProgress(weight);
@@ -685,7 +690,7 @@ bool Corvex::TraceShadows(std::size_t light) {
         State* sideLast = nullptr;
         while (stack != below && !stop) {
             State* const child = stack;
-            if ((child->centre - p).Length2() > child->radius2) {
+            if ((child->centre - p).Length2() > child->radius2 || child->radius2 < smallest * smallest) {
                 stack = child->next;
                 child->next = side;
                 side = child;
