@@ -368,6 +368,12 @@ bool Corvex::TraceTile() {
                 }
             }
         }
+        if (!rayList) {
+            // Every ray has left the scene: the passes left would walk the tree for nothing. Their
+            // share of the progress is what their empty walks would have reported.
+            AddProgress(static_cast<double>(tracingDepth - pass) * traversals);
+            break;
+        }
         if (!IntersectRays()) {
             return false;
         }

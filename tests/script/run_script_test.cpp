@@ -146,6 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"ShadowingLightWhereCornersMeet",
                    kTetrahedron + "camera position(-1, 3, -2) direction(1, -2.5, 2.5) vertical(0, 1, 0);\n"
                                   "light position(0.5, 0, 0.5) color(1);",
+                   true, ""},
+        ReportCase{"TracingDepthFarBeyondTheLastRay", kTriangle + kCamera + "tracing_depth(2147483647);",
                    true, ""}),
     CaseName());
 
