@@ -190,21 +190,15 @@ for ((i = 0; i < 60; i++)); do
     sleep 0.25
 done
 xdotool search --onlyvisible --name '^Quorvane' >/dev/null 2>&1 && fail "the main window is still there after Exit"
-lingered=
 if kill -0 "$pid" 2>/dev/null; then
-    lingered=1
     kill "$pid"
+    fail "the main window closed on Exit, but the process did not end"
 fi
 status=0
 wait "$pid" || status=$?
-[[ -n "$lingered" || $status -eq 0 ]] || fail "the program ended with status $status"
+[[ $status -eq 0 ]] || fail "the program ended with status $status"
 pid=
 
 echo "== the choice of language was saved"
 grep -q '^LangID=1049$' "$settings" || fail "LangID=1049 is not in the settings: $(cat "$settings")"
-if [[ -n "$lingered" ]]; then
-    # Reported apart from a failure: every other step passed.
-    echo "SKIPPED: the window closed on Exit, but the process did not end (a known fault of the exit path)"
-    exit 77
-fi
 echo "passed"
