@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/build_context.h"
+#include "engine/walker.h"
 #include "tests/engine/render_scenes.h"
 
 extern "C" {
@@ -85,7 +86,8 @@ void RenderOne(const render_scenes::Scene& scene, std::int32_t w, std::int32_t h
     std::printf("%-12s %5d x %-5d aa %d  %s wall %7.3f s  cpu %7.3f s  peak %7.1f MiB  allocs %6ld  "
                 "%10.0f px/s  tile %d x %d  states %d\n",
                 scene.name.c_str(), w, h, a, ok ? "ok  " : "FAIL", wall, cpu, usage.ru_maxrss / 1024.0,
-                allocations, double(w) * h / wall, engine->tileWidth, engine->tileHeight, engine->stateCount);
+                allocations, double(w) * h / wall, engine->tileWidth, engine->tileHeight,
+                engine->MainWalker().stateCount);
     std::fflush(stdout);
     if (const char* folder = std::getenv("QV_BENCH_IMAGES")) {
         const std::string path = std::string(folder) + "/" + scene.name + "-" + std::to_string(w) + "x" +

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <new>
 
+#include "engine/walker.h"
+
 namespace {
 
 // Uniform scale by k about the origin. Any multiple of the matrix is the same map; for k <= 0 the
@@ -184,8 +186,8 @@ void Mebius::MebiusState::Reset() {
     transform.SetIdentity();
 }
 
-Corvex::State* Mebius::NewState() {
-    return NewPooledState<MebiusState>();
+Corvex::State* Mebius::NewState(Walker& w) const {
+    return w.NewPooledState<MebiusState>();
 }
 
 Digraph::Subset* Mebius::CopySubset(const Subset& edge) {
@@ -196,10 +198,10 @@ Digraph::Subset* Mebius::NewSubset(SetNode* target, Subset* next) {
     return new MebiusSubset(target, next);
 }
 
-bool Mebius::ChildState(const State& parentState, const Subset& edge) {
+bool Mebius::ChildState(Walker& w, const State& parentState, const Subset& edge) const {
     const auto& parent = static_cast<const MebiusState&>(parentState);
     const auto& e = static_cast<const MebiusSubset&>(edge);
-    auto* child = static_cast<MebiusState*>(stack);
+    auto* child = static_cast<MebiusState*>(w.stack);
     Multiply5x5(child->transform, parent.transform, e.transform);
     child->centre = e.target->centre;
     child->radius2 = e.target->radius2;

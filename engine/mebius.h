@@ -36,12 +36,12 @@ public:
         MebiusTransform transform;
     };
 
-    State* NewState() override;
+    State* NewState(Walker& w) const override;
     Subset* CopySubset(const Subset& edge) override;
     Subset* NewSubset(SetNode* target, Subset* next) override;
     // The top state becomes the image of the edge's target sphere under parent x edge; false when
     // that image is the outside of a sphere or has no finite centre.
-    bool ChildState(const State& parent, const Subset& edge) override;
+    bool ChildState(Walker& w, const State& parent, const Subset& edge) const override;
 };
 
 #endif

@@ -8,6 +8,7 @@
 #include "engine/build_context.h"
 #include "engine/corvex.h"
 #include "engine/out_of_memory.h"
+#include "engine/walker.h"
 
 namespace {
 
@@ -124,14 +125,16 @@ bool Corvex::Render() {
                                        static_cast<float>(background[2]), static_cast<float>(background[3])};
     const double scale = 255.0 / (double(a) * a);
 
+    Walker& walker = MainWalker();
+    walker.rays = rays;
     for (std::uint32_t x0 = 0; x0 < sampleWidth; x0 += static_cast<std::uint32_t>(tileWidth)) {
         for (std::uint32_t y0 = 0; y0 < sampleHeight; y0 += static_cast<std::uint32_t>(tileHeight)) {
             const std::uint32_t x1 = std::min(x0 + static_cast<std::uint32_t>(tileWidth), sampleWidth);
             const std::uint32_t y1 = std::min(y0 + static_cast<std::uint32_t>(tileHeight), sampleHeight);
-            tileX0 = static_cast<std::int32_t>(x0);
-            tileX1 = static_cast<std::int32_t>(x1);
-            tileY0 = static_cast<std::int32_t>(y0);
-            tileY1 = static_cast<std::int32_t>(y1);
+            walker.tileX0 = static_cast<std::int32_t>(x0);
+            walker.tileX1 = static_cast<std::int32_t>(x1);
+            walker.tileY0 = static_cast<std::int32_t>(y0);
+            walker.tileY1 = static_cast<std::int32_t>(y1);
             const std::uint32_t tw = x1 - x0;
             const std::uint64_t count = std::uint64_t(tw) * (y1 - y0);
             const double share = 100.0 * tw / sampleWidth * (y1 - y0) / sampleHeight;
@@ -140,15 +143,15 @@ bool Corvex::Render() {
                 ResetRay(rays[k]);
             }
             if (!stereo) {
-                eye = position;
-                tileShare = share;
-                if (!TraceTile()) {
+                walker.eye = position;
+                walker.tileShare = share;
+                if (!TraceTile(walker)) {
                     return false;
                 }
             } else {
-                eye = leftEye;
-                tileShare = share / 2;
-                if (!TraceTile()) {
+                walker.eye = leftEye;
+                walker.tileShare = share / 2;
+                if (!TraceTile(walker)) {
                     return false;
                 }
                 // The right half shows the right eye's view; the left eye's background samples take
@@ -165,9 +168,9 @@ bool Corvex::Render() {
                         }
                     }
                 }
-                eye = rightEye;
-                tileShare = share / 2;
-                if (!TraceTile()) {
+                walker.eye = rightEye;
+                walker.tileShare = share / 2;
+                if (!TraceTile(walker)) {
                     return false;
                 }
             }

@@ -7,6 +7,7 @@
 #include "engine/build_context.h"
 #include "engine/corvex.h"
 #include "engine/simd.h"
+#include "engine/walker.h"
 
 namespace {
 
@@ -308,7 +309,15 @@ inline void PlaceShadowRay(ShadowPartition& p, std::uint32_t k, bool inside, boo
 
 } // namespace
 
-bool Corvex::TraceTile() {
+bool Corvex::TraceTile(Walker& w) const {
+    const std::int32_t tileX0 = w.tileX0;
+    const std::int32_t tileX1 = w.tileX1;
+    const std::int32_t tileY0 = w.tileY0;
+    const std::int32_t tileY1 = w.tileY1;
+    RayRecord* const rays = w.rays;
+    const Vec3 eye = w.eye;
+    RayRecord*& rayList = w.rayList;
+    std::int32_t& pass = w.pass;
     const std::int32_t tw = tileX1 - tileX0;
     const std::int32_t halfWidth = static_cast<std::int32_t>(sampleWidth / 2);
     const std::int32_t halfHeight = static_cast<std::int32_t>(sampleHeight / 2);
@@ -346,7 +355,7 @@ bool Corvex::TraceTile() {
         traversals += light.shadows > 0 ? 1 : 0;
     }
     // The walks report node weights times tileShare: each gets an equal part of the tile's share.
-    tileShare /= static_cast<double>(std::max(tracingDepth, 1)) * traversals;
+    w.tileShare /= static_cast<double>(std::max(tracingDepth, 1)) * traversals;
 
     BuildContext* const ctx = context;
     const std::uint32_t a = static_cast<std::uint32_t>(antialiasing);
@@ -368,7 +377,7 @@ bool Corvex::TraceTile() {
                 }
             }
         }
-        if (!IntersectRays()) {
+        if (!IntersectRays(w)) {
             return false;
         }
 
@@ -401,7 +410,7 @@ bool Corvex::TraceTile() {
             }
         }
         rayList = active;
-        SmoothNormals();
+        SmoothNormals(w);
         if (stop) {
             return false;
         }
@@ -443,31 +452,31 @@ bool Corvex::TraceTile() {
                     }
                 }
             }
-            if (light.shadows > 0 && !TraceShadows(index)) {
+            if (light.shadows > 0 && !TraceShadows(w, index)) {
                 return false;
             }
             for (RayRecord* r = rayList; r; r = r->next) {
                 const MaterialRecord& m = *r->hitMaterial;
                 const double d = r->hit;
                 const Vec3 l = (r->origin - p) * (1 / d);
-                double w = r->weight /
-                           ((light.attenuation[0] * d + light.attenuation[1]) * d + light.attenuation[2]);
+                double strength = r->weight / ((light.attenuation[0] * d + light.attenuation[1]) * d +
+                                               light.attenuation[2]);
                 if (light.kind == LightRecord::Spot) {
                     const double c = l.Dot(light.direction);
                     if (c <= light.spotOuter) {
-                        w = 0;
+                        strength = 0;
                     } else {
-                        w *= std::pow(c, light.beam);
+                        strength *= std::pow(c, light.beam);
                         if (c < light.spotInner) {
-                            w *= (c - light.spotOuter) / (light.spotInner - light.spotOuter);
+                            strength *= (c - light.spotOuter) / (light.spotInner - light.spotOuter);
                         }
                     }
                 }
                 const Vec3 n = NormalOf(*r);
-                const double diffuse = -n.Dot(l) * w;
+                const double diffuse = -n.Dot(l) * strength;
                 const Vec3 mirrored = r->dir - n * (2 * n.Dot(r->dir));
                 const double s = -mirrored.Dot(l);
-                const double specular = s > 0 ? std::pow(s, m.shininess) * w : 0;
+                const double specular = s > 0 ? std::pow(s, m.shininess) * strength : 0;
                 for (int k = 0; k < 3; ++k) {
                     r->colour[k] += static_cast<float>(diffuse * light.diffuse[k] * m.diffuse[k] +
                                                        specular * light.specular[k] * m.specular[k]);
@@ -492,7 +501,8 @@ bool Corvex::TraceTile() {
     return !stop;
 }
 
-bool Corvex::SmoothNormals() {
+bool Corvex::SmoothNormals(Walker& w) const {
+    RayRecord* const rayList = w.rayList;
     if (section) {
         // A cut face looks towards the camera's side of the plane.
         const double side = sectionNormal.Dot(position) - sectionOffset;
@@ -504,15 +514,13 @@ bool Corvex::SmoothNormals() {
         }
         return true;
     }
-    if (tracingDepth > 1) {
-        smoothingRadius = 4.0;
-    }
     const double k2 = std::max(smoothingRadius * smoothingRadius, 1.0);
-    if (!Reset()) {
+    if (!Reset(w)) {
         return false;
     }
-    const NormalColumns rays = walk.GatherColumns(rayList);
-    RayRecord* const* const source = walk.Gathered();
+    State*& stack = w.stack;
+    const NormalColumns rays = w.walk.GatherColumns(rayList);
+    RayRecord* const* const source = w.walk.Gathered();
     const std::uint32_t count = rays.count;
     for (std::uint32_t i = 0; i < count; ++i) {
         const RayRecord& r = *source[i];
@@ -525,6 +533,7 @@ bool Corvex::SmoothNormals() {
         rays.index[i] = i;
     }
     const auto finish = [&](bool result) {
+        w.FlushProgress();
         for (std::uint32_t k = 0; k < count; ++k) {
             RayRecord& r = *source[rays.index[k]];
             r.normal[0] = rays.nx[k];
@@ -549,9 +558,9 @@ bool Corvex::SmoothNormals() {
             AddNodeContribution(rays, begin, count, node->centre, k2 * node->radius2, weight, power);
         if (!nearCount) {
             // Every ray got its part: the running list goes on to the next node with the waiting rays.
-            AddProgress(weight);
+            w.AddProgress(weight);
             begin = waiting;
-            PopState();
+            w.PopState();
             continue;
         }
 
@@ -566,11 +575,11 @@ bool Corvex::SmoothNormals() {
         }
 
         State* const below = node->next;
-        if (!ShareWeights() || stack == below) {
+        if (!ShareWeights(w) || stack == below) {
             // Nothing finer can be had here: the near rays go on without this node's part.
-            while (stack != below && PopState()) {
+            while (stack != below && w.PopState()) {
             }
-            AddProgress(weight);
+            w.AddProgress(weight);
             begin = waiting;
             continue;
         }
@@ -594,7 +603,7 @@ bool Corvex::SmoothNormals() {
                 sideLast = sideLast ? sideLast : child;
                 continue;
             }
-            if (!ShareWeights()) {
+            if (!ShareWeights(w)) {
                 PushBlock(stack, side, sideLast);
                 return finish(false);
             }
@@ -616,13 +625,15 @@ bool Corvex::SmoothNormals() {
     return finish(!stop && !stack);
 }
 
-bool Corvex::TraceShadows(std::size_t light) {
+bool Corvex::TraceShadows(Walker& w, std::size_t light) const {
     const Vec3 p = lights[light].position;
-    if (!Reset()) {
+    RayRecord*& rayList = w.rayList;
+    if (!Reset(w)) {
         rayList = nullptr;
         return !stop;
     }
-    const auto [source, runs, spare, count] = walk.Gather<ShadowRay>(rayList);
+    State*& stack = w.stack;
+    const auto [source, runs, spare, count] = w.walk.Gather<ShadowRay>(rayList);
     for (std::uint32_t i = 0; i < count; ++i) {
         const RayRecord& r = *source[i];
         runs[i] = {r.origin - p, r.hit, r.footprint * r.travelled * shadowCone, i};
@@ -659,18 +670,18 @@ bool Corvex::TraceShadows(std::size_t light) {
         const std::uint32_t inside = part.inside;
 
         if (!inside) {
-            AddProgress(weight);
+            w.AddProgress(weight);
             begin = waiting;
             end = passEnd;
-            PopState();
+            w.PopState();
             continue;
         }
 
         State* const below = node->next;
-        if (!Expand(1) || stack == below) {
-            while (stack != below && PopState()) {
+        if (!Expand(w, 1) || stack == below) {
+            while (stack != below && w.PopState()) {
             }
-            AddProgress(weight);
+            w.AddProgress(weight);
             begin = waiting;
             end = passEnd;
             continue;
@@ -692,7 +703,7 @@ bool Corvex::TraceShadows(std::size_t light) {
                 sideLast = sideLast ? sideLast : child;
                 continue;
             }
-            if (!Expand(1)) {
+            if (!Expand(w, 1)) {
                 PushBlock(stack, side, sideLast);
                 rayList = nullptr;
                 return true;
@@ -703,7 +714,7 @@ bool Corvex::TraceShadows(std::size_t light) {
             break;
         }
         if (!side) {
-            AddProgress(weight);
+            w.AddProgress(weight);
             begin = waiting;
             end = passEnd;
             continue;
@@ -711,10 +722,10 @@ bool Corvex::TraceShadows(std::size_t light) {
         std::copy(spare, spare + inside, runs + passEnd);
         end = passEnd + inside;
 
-        sortReference = p;
+        w.sortReference = p;
         State head;
         head.next = stack;
-        SortFrontToBack(below, &head);
+        SortFrontToBack(w, below, &head);
         stack = head.next;
         double total = 0;
         for (State* n = stack; n != below; n = n->next) {
@@ -733,6 +744,7 @@ bool Corvex::TraceShadows(std::size_t light) {
         deepest->rays = static_cast<std::int32_t>(waiting);
         begin = passEnd;
     }
+    w.FlushProgress();
     if (stop) {
         return false;
     }
