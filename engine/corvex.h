@@ -94,7 +94,21 @@ public:
     bool AllocRayArray(std::uint64_t bytes);
     void FreeRayArray();
     RefString PointTextAt(std::int32_t x, std::int32_t y) const;
-    bool TraceTile(Walker& w) const;
+    // The number of threads a render traces on: the build context's, or one per core.
+    std::uint32_t RenderThreads() const;
+    // Walks of one pass per sample: the intersection, the normals unless cut, one per shadowing light.
+    int Traversals() const;
+    // The steps of tracing a tile, each on the walker's rows of its tile (the normals on the whole
+    // tile); false when the stop flag ended them.
+    void ResetRows(Walker& w) const;
+    void SwitchToRightEye(Walker& w, std::uint32_t middle) const;
+    void CastPrimaryRays(Walker& w) const;
+    bool IntersectPass(Walker& w) const;
+    bool NormalsPass(Walker& w) const;
+    // Only samples left of column shadeX1 are lit.
+    bool ShadePass(Walker& w, std::int32_t shadeX1) const;
+    // Background and box filter of the walker's rows, into the picture.
+    void FinishRows(Walker& w) const;
     bool SmoothNormals(Walker& w) const;
     bool TraceShadows(Walker& w, std::size_t light) const;
 
@@ -149,6 +163,8 @@ public:
 
 private:
     std::unique_ptr<Walker> mainWalker;
+    // The walkers of the threads that render beside the calling one, kept from render to render.
+    std::vector<std::unique_ptr<Walker>> helpers;
 };
 
 #endif

@@ -309,33 +309,26 @@ inline void PlaceShadowRay(ShadowPartition& p, std::uint32_t k, bool inside, boo
 
 } // namespace
 
-bool Corvex::TraceTile(Walker& w) const {
-    const std::int32_t tileX0 = w.tileX0;
-    const std::int32_t tileX1 = w.tileX1;
-    const std::int32_t tileY0 = w.tileY0;
-    const std::int32_t tileY1 = w.tileY1;
-    RayRecord* const rays = w.rays;
-    const Vec3 eye = w.eye;
-    RayRecord*& rayList = w.rayList;
-    std::int32_t& pass = w.pass;
-    const std::int32_t tw = tileX1 - tileX0;
+int Corvex::Traversals() const {
+    int traversals = 1 + (section ? 0 : 1);
+    for (const LightRecord& light : lights) {
+        traversals += light.shadows > 0 ? 1 : 0;
+    }
+    return traversals;
+}
+
+void Corvex::CastPrimaryRays(Walker& w) const {
     const std::int32_t halfWidth = static_cast<std::int32_t>(sampleWidth / 2);
     const std::int32_t halfHeight = static_cast<std::int32_t>(sampleHeight / 2);
     const Vec3 planeCentre = position + forward * focalDistance;
-    const auto rayAt = [&](std::int32_t x, std::int32_t y) -> RayRecord& {
-        return rays[(x - tileX0) + static_cast<std::int64_t>(y - tileY0) * tw];
-    };
-
+    const Vec3 eye = w.eye;
     // Every eye looks through the same image plane, so a stereo pair converges at the focal
     // distance. Here and below rows are outer and columns inner, so that ray lists follow the ray
     // array's memory order.
-    for (std::int32_t y = tileY0; y < tileY1; ++y) {
-        if (stop) {
-            return false;
-        }
+    for (std::int32_t y = w.rowBegin; y < w.rowEnd && !stop; ++y) {
         const Vec3 row = planeCentre + up * ((y - halfHeight) * pixelSize);
-        for (std::int32_t x = tileX0; x < tileX1; ++x) {
-            RayRecord& r = rayAt(x, y);
+        for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
+            RayRecord& r = w.RayAt(x, y);
             if (!(r.flags & RayRecord::Active)) {
                 continue;
             }
@@ -349,153 +342,173 @@ bool Corvex::TraceTile(Walker& w) const {
             r.footprint = static_cast<float>(pixelSize / length * antialiasing);
         }
     }
+}
 
-    std::int32_t traversals = 1 + (section ? 0 : 1);
-    for (const LightRecord& light : lights) {
-        traversals += light.shadows > 0 ? 1 : 0;
+bool Corvex::IntersectPass(Walker& w) const {
+    RayRecord*& rayList = w.rayList;
+    rayList = nullptr;
+    for (std::int32_t y = w.rowEnd - 1; y >= w.rowBegin; --y) {
+        for (std::int32_t x = w.tileX1 - 1; x >= w.tileX0; --x) {
+            RayRecord& r = w.RayAt(x, y);
+            if (r.flags & RayRecord::Active) {
+                r.normal[0] = r.normal[1] = r.normal[2] = 0;
+                r.hitMaterial = nullptr;
+                r.hit = std::numeric_limits<double>::infinity();
+                Prepend(rayList, &r);
+            }
+        }
     }
-    // The walks report node weights times tileShare: each gets an equal part of the tile's share.
-    w.tileShare /= static_cast<double>(std::max(tracingDepth, 1)) * traversals;
+    if (!IntersectRays(w)) {
+        return false;
+    }
 
     BuildContext* const ctx = context;
     const std::uint32_t a = static_cast<std::uint32_t>(antialiasing);
-
-    for (pass = 0; pass < tracingDepth; ++pass) {
+    for (std::int32_t y = w.rowBegin; y < w.rowEnd; ++y) {
         if (stop) {
             return false;
         }
+        for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
+            RayRecord& r = w.RayAt(x, y);
+            if (!(r.flags & RayRecord::Active)) {
+                continue;
+            }
+            if (!r.hitMaterial) {
+                r.flags &= ~RayRecord::Active;
+                if (w.pass > 0 && reflectBackground) {
+                    for (int k = 0; k < 3; ++k) {
+                        r.colour[k] += static_cast<float>(background[k] * r.weight);
+                    }
+                }
+                continue;
+            }
+            r.origin += r.dir * r.hit;
+            r.travelled += r.hit;
+            if (w.pass == 0 && ctx && ctx->depth) {
+                float& depth = ctx->depth[std::uint64_t(y) / a * ctx->width + std::uint64_t(x) / a];
+                depth = std::min(depth, static_cast<float>(r.hit * (r.footprint * coneFactor + 1)));
+            }
+        }
+    }
+    return !stop;
+}
 
+bool Corvex::NormalsPass(Walker& w) const {
+    // The smoothing walk sums its clusters of near rays over the whole tile, in the ray array's
+    // order, so it takes every row of the tile at once.
+    RayRecord* active = nullptr;
+    for (std::int32_t y = w.tileY1 - 1; y >= w.tileY0; --y) {
+        for (std::int32_t x = w.tileX1 - 1; x >= w.tileX0; --x) {
+            RayRecord& r = w.RayAt(x, y);
+            if (r.flags & RayRecord::Active) {
+                Prepend(active, &r);
+            }
+        }
+    }
+    w.rayList = active;
+    SmoothNormals(w);
+    return !stop;
+}
+
+bool Corvex::ShadePass(Walker& w, std::int32_t shadeX1) const {
+    RayRecord*& rayList = w.rayList;
+    if (section) {
+        // The cut face's normals need no walk, so the rows take them here.
         rayList = nullptr;
-        for (std::int32_t y = tileY1 - 1; y >= tileY0; --y) {
-            for (std::int32_t x = tileX1 - 1; x >= tileX0; --x) {
-                RayRecord& r = rayAt(x, y);
+        for (std::int32_t y = w.rowEnd - 1; y >= w.rowBegin; --y) {
+            for (std::int32_t x = w.tileX1 - 1; x >= w.tileX0; --x) {
+                RayRecord& r = w.RayAt(x, y);
                 if (r.flags & RayRecord::Active) {
-                    r.normal[0] = r.normal[1] = r.normal[2] = 0;
-                    r.hitMaterial = nullptr;
-                    r.hit = std::numeric_limits<double>::infinity();
                     Prepend(rayList, &r);
                 }
             }
         }
-        if (!IntersectRays(w)) {
-            return false;
-        }
-
-        RayRecord* active = nullptr;
-        for (std::int32_t y = tileY1 - 1; y >= tileY0; --y) {
-            if (stop) {
-                return false;
-            }
-            for (std::int32_t x = tileX1 - 1; x >= tileX0; --x) {
-                RayRecord& r = rayAt(x, y);
-                if (!(r.flags & RayRecord::Active)) {
-                    continue;
-                }
-                if (!r.hitMaterial) {
-                    r.flags &= ~RayRecord::Active;
-                    if (pass > 0 && reflectBackground) {
-                        for (int k = 0; k < 3; ++k) {
-                            r.colour[k] += static_cast<float>(background[k] * r.weight);
-                        }
-                    }
-                    continue;
-                }
-                r.origin += r.dir * r.hit;
-                r.travelled += r.hit;
-                if (pass == 0 && ctx && ctx->depth) {
-                    float& depth = ctx->depth[std::uint64_t(y) / a * ctx->width + std::uint64_t(x) / a];
-                    depth = std::min(depth, static_cast<float>(r.hit * (r.footprint * coneFactor + 1)));
-                }
-                Prepend(active, &r);
-            }
-        }
-        rayList = active;
         SmoothNormals(w);
-        if (stop) {
+    }
+    for (std::int32_t y = w.rowBegin; y < w.rowEnd; ++y) {
+        for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
+            RayRecord& r = w.RayAt(x, y);
+            if (!(r.flags & RayRecord::Active)) {
+                continue;
+            }
+            const float length =
+                std::sqrt(r.normal[0] * r.normal[0] + r.normal[1] * r.normal[1] + r.normal[2] * r.normal[2]);
+            if (length >= 1e-15f) {
+                r.normal[0] /= length;
+                r.normal[1] /= length;
+                r.normal[2] /= length;
+            }
+            if (x >= shadeX1) {
+                continue;
+            }
+            const MaterialRecord& m = *r.hitMaterial;
+            for (int k = 0; k < 3; ++k) {
+                r.colour[k] += static_cast<float>(m.ambient[k] * ambient[k] * r.weight);
+            }
+            r.colour[3] = 1;
+        }
+    }
+
+    for (std::size_t index = 0; index < lights.size(); ++index) {
+        const LightRecord& light = lights[index];
+        const Vec3 p = light.position;
+        rayList = nullptr;
+        for (std::int32_t y = w.rowEnd - 1; y >= w.rowBegin; --y) {
+            for (std::int32_t x = std::min(shadeX1, w.tileX1) - 1; x >= w.tileX0; --x) {
+                RayRecord& r = w.RayAt(x, y);
+                if (!(r.flags & RayRecord::Active)) {
+                    continue;
+                }
+                const Vec3 fromLight = r.origin - p;
+                if (NormalOf(r).Dot(fromLight) < 0) {
+                    r.hit = std::sqrt(fromLight.Length2());
+                    Prepend(rayList, &r);
+                }
+            }
+        }
+        if (light.shadows > 0 && !TraceShadows(w, index)) {
             return false;
         }
-        for (std::int32_t y = tileY0; y < tileY1; ++y) {
-            for (std::int32_t x = tileX0; x < tileX1; ++x) {
-                RayRecord& r = rayAt(x, y);
-                if (!(r.flags & RayRecord::Active)) {
-                    continue;
+        for (RayRecord* r = rayList; r; r = r->next) {
+            const MaterialRecord& m = *r->hitMaterial;
+            const double d = r->hit;
+            const Vec3 l = (r->origin - p) * (1 / d);
+            double strength =
+                r->weight / ((light.attenuation[0] * d + light.attenuation[1]) * d + light.attenuation[2]);
+            if (light.kind == LightRecord::Spot) {
+                const double c = l.Dot(light.direction);
+                if (c <= light.spotOuter) {
+                    strength = 0;
+                } else {
+                    strength *= std::pow(c, light.beam);
+                    if (c < light.spotInner) {
+                        strength *= (c - light.spotOuter) / (light.spotInner - light.spotOuter);
+                    }
                 }
-                const float length = std::sqrt(r.normal[0] * r.normal[0] + r.normal[1] * r.normal[1] +
-                                               r.normal[2] * r.normal[2]);
-                if (length >= 1e-15f) {
-                    r.normal[0] /= length;
-                    r.normal[1] /= length;
-                    r.normal[2] /= length;
-                }
-                const MaterialRecord& m = *r.hitMaterial;
-                for (int k = 0; k < 3; ++k) {
-                    r.colour[k] += static_cast<float>(m.ambient[k] * ambient[k] * r.weight);
-                }
-                r.colour[3] = 1;
+            }
+            const Vec3 n = NormalOf(*r);
+            const double diffuse = -n.Dot(l) * strength;
+            const Vec3 mirrored = r->dir - n * (2 * n.Dot(r->dir));
+            const double s = -mirrored.Dot(l);
+            const double specular = s > 0 ? std::pow(s, m.shininess) * strength : 0;
+            for (int k = 0; k < 3; ++k) {
+                r->colour[k] += static_cast<float>(diffuse * light.diffuse[k] * m.diffuse[k] +
+                                                   specular * light.specular[k] * m.specular[k]);
             }
         }
+    }
 
-        for (std::size_t index = 0; index < lights.size(); ++index) {
-            const LightRecord& light = lights[index];
-            const Vec3 p = light.position;
-            rayList = nullptr;
-            for (std::int32_t y = tileY1 - 1; y >= tileY0; --y) {
-                for (std::int32_t x = tileX1 - 1; x >= tileX0; --x) {
-                    RayRecord& r = rayAt(x, y);
-                    if (!(r.flags & RayRecord::Active)) {
-                        continue;
-                    }
-                    const Vec3 fromLight = r.origin - p;
-                    if (NormalOf(r).Dot(fromLight) < 0) {
-                        r.hit = std::sqrt(fromLight.Length2());
-                        Prepend(rayList, &r);
-                    }
-                }
+    for (std::int32_t y = w.rowBegin; y < w.rowEnd; ++y) {
+        for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
+            RayRecord& r = w.RayAt(x, y);
+            if (!(r.flags & RayRecord::Active)) {
+                continue;
             }
-            if (light.shadows > 0 && !TraceShadows(w, index)) {
-                return false;
-            }
-            for (RayRecord* r = rayList; r; r = r->next) {
-                const MaterialRecord& m = *r->hitMaterial;
-                const double d = r->hit;
-                const Vec3 l = (r->origin - p) * (1 / d);
-                double strength = r->weight / ((light.attenuation[0] * d + light.attenuation[1]) * d +
-                                               light.attenuation[2]);
-                if (light.kind == LightRecord::Spot) {
-                    const double c = l.Dot(light.direction);
-                    if (c <= light.spotOuter) {
-                        strength = 0;
-                    } else {
-                        strength *= std::pow(c, light.beam);
-                        if (c < light.spotInner) {
-                            strength *= (c - light.spotOuter) / (light.spotInner - light.spotOuter);
-                        }
-                    }
-                }
-                const Vec3 n = NormalOf(*r);
-                const double diffuse = -n.Dot(l) * strength;
-                const Vec3 mirrored = r->dir - n * (2 * n.Dot(r->dir));
-                const double s = -mirrored.Dot(l);
-                const double specular = s > 0 ? std::pow(s, m.shininess) * strength : 0;
-                for (int k = 0; k < 3; ++k) {
-                    r->colour[k] += static_cast<float>(diffuse * light.diffuse[k] * m.diffuse[k] +
-                                                       specular * light.specular[k] * m.specular[k]);
-                }
-            }
-        }
-
-        for (std::int32_t y = tileY0; y < tileY1; ++y) {
-            for (std::int32_t x = tileX0; x < tileX1; ++x) {
-                RayRecord& r = rayAt(x, y);
-                if (!(r.flags & RayRecord::Active)) {
-                    continue;
-                }
-                const Vec3 n = NormalOf(r);
-                r.weight = static_cast<float>(r.weight * r.hitMaterial->reflection);
-                r.dir = r.dir - n * (2 * n.Dot(r.dir));
-                // Start a little off the surface so the reflected ray does not hit it again at once.
-                r.origin += r.dir * (r.footprint * r.travelled * coneFactor);
-            }
+            const Vec3 n = NormalOf(r);
+            r.weight = static_cast<float>(r.weight * r.hitMaterial->reflection);
+            r.dir = r.dir - n * (2 * n.Dot(r.dir));
+            // Start a little off the surface so the reflected ray does not hit it again at once.
+            r.origin += r.dir * (r.footprint * r.travelled * coneFactor);
         }
     }
     return !stop;

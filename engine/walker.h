@@ -72,6 +72,11 @@ public:
     std::int32_t rowEnd = 0;
     RayRecord* rayList = nullptr;
     std::int32_t pass = 0;
+
+    // The ray of sample (x, y) of the tile.
+    RayRecord& RayAt(std::int32_t x, std::int32_t y) const {
+        return rays[(x - tileX0) + static_cast<std::int64_t>(y - tileY0) * (tileX1 - tileX0)];
+    }
     Vec3 eye;
     double tileShare = 0; // percent of the render that a walk's root stands for
     Vec3 sortReference;
