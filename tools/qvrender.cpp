@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/atomic_file.h"
 #include "engine/build_context.h"
 #include "engine/digraph.h"
 #include "script/elapsed_time.h"
@@ -227,21 +228,18 @@ bool WriteImage(const BuildContext& context, const std::string& path, ImageKind 
         std::cerr << "qvrender: an icon holds at most 256 x 256 pixels: " << path << std::endl;
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::cerr << "qvrender: cannot write " << path << ": " << std::strerror(errno) << std::endl;
+    // The old picture stays whole until the new one is written completely.
+    const int error = WriteFileAtomically(path, [&](std::FILE* file) {
+        if (kind == ImageKind::Bmp)
+            return context.WriteBmp(file);
+        context.WriteIcon(file);
+        return true;
+    });
+    if (error) {
+        std::cerr << "qvrender: cannot write " << path << ": " << std::strerror(error) << std::endl;
         return false;
     }
-    bool ok = true;
-    if (kind == ImageKind::Bmp)
-        ok = context.WriteBmp(file);
-    else
-        context.WriteIcon(file);
-    ok = ok && !std::ferror(file);
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok)
-        std::cerr << "qvrender: cannot write " << path << std::endl;
-    return ok;
+    return true;
 }
 
 // save_frame hands each finished frame to this; a frame that cannot be written ends the script.

@@ -280,6 +280,28 @@ TEST_F(BuildTest, SaveAndCloseWhileBuilding_LeaveTheTextTheWorkerReadsInPlace) {
     ASSERT_TRUE(WaitFor([&] { return context.expired(); }));
 }
 
+// With its script window gone, a building document holds only the text the build reads in place:
+// Save refuses before it touches the file.
+TEST_F(BuildTest, SaveWhileBuildingWithoutAScriptWindow_LeavesTheFileUntouched) {
+    StartFakeBuild();
+    FakeRun::released = true;
+    ASSERT_TRUE(WaitForBuilds());
+    ASSERT_NE(doc->bitmapView, nullptr);
+    FakeRun::Reset();
+    StartFakeBuild();
+
+    const QString path = WriteFile(QStringLiteral("kept.qvrb"), "old text\n");
+    CFractalScriptView* view = doc->GetScriptView();
+    doc->RemoveView(view);
+    dialogs.AnswerMessageBox(IDOK);
+    EXPECT_FALSE(doc->OnSaveDocument(path));
+    doc->AddView(view);
+    ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].text,
+              "Could not save the document to \"" + path + "\":\nDevice or resource busy");
+    EXPECT_EQ(ReadFile(path), "old text\n");
+}
+
 TEST_F(BuildTest, CloseMainWindow_StopsEveryBuildAndCancelKeepsTheProgramOpen) {
     FakeRun::ignoreStop = true;
     StartFakeBuild();

@@ -119,6 +119,20 @@ INSTANTIATE_TEST_SUITE_P(
                    kTriangle + "camera position(0, 0, -4) direction(0, 0, 1) vertical(0, 0, 0);", false, ""}),
     CaseName());
 
+// Scripts that once crashed, read past a buffer or never finished. At this size a sound engine
+// ends each in milliseconds; a hang is left to the test's time limit.
+const std::string kTooManySamples = "error: not enough memory for bitmap\n";
+INSTANTIATE_TEST_SUITE_P(
+    HostileScripts, RunReports,
+    testing::Values(
+        ReportCase{"SampleWidthBeyond32Bits", kTriangle + kCamera + "antialiasing(268435456);", false,
+                   kTooManySamples},
+        ReportCase{"SampleWidthWrappingToThePictureWidth", kTriangle + kCamera + "antialiasing(268435457);",
+                   false, kTooManySamples},
+        ReportCase{"SampleBlockBeyondTheBudget",
+                   kTriangle + kCamera + "screen_size(1, 1); antialiasing(1000);", false, kTooManySamples}),
+    CaseName());
+
 TEST(RunScript, UndefinedSetsLeaveNoPicture) {
     RunHarness h;
     EXPECT_FALSE(h.Run(kCamera + "build B;").ok);

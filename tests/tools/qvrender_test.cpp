@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/small_file_system.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -139,6 +141,28 @@ TEST_F(Qvrender, WritesAnIconAndTakesTheDefaultSizeAndName) {
     r = Run("tri.qvrb");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(DecodedSize(dir / "tri.bmp"), "320x240");
+}
+
+TEST_F(Qvrender, FullDiskKeepsTheOldPictureWhole) {
+    SmallFileSystem disk(64 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason();
+    Script("sponge.qvrb",
+           std::string("set T = scale(0.5) T + translate(1, 0, 0) scale(0.5) T + translate(0, 1, 0) "
+                       "scale(0.5) T;\nbuild T;\n") +
+               kCamera);
+    const fs::path picture = disk.Path() / "sponge.bmp";
+    Result r = Run("sponge.qvrb -s 16x12 -o '" + picture.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string old = ReadFile(picture);
+    ASSERT_EQ(DecodedSize(picture), "16x12");
+    ASSERT_TRUE(disk.Fill("filler", 4096));
+
+    r = Run("sponge.qvrb -s 320x240 -o '" + picture.string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "qvrender: cannot write " + picture.string() + ": No space left on device\n");
+    EXPECT_TRUE(ReadFile(picture) == old) << "the old picture changed";
+    EXPECT_EQ(disk.Names(), (std::vector<std::string>{"filler", "sponge.bmp"}));
 }
 
 TEST_F(Qvrender, SyntaxErrorLeavesNoImage) {
