@@ -119,7 +119,7 @@ public:
     bool ReportCameraChanged(const Vec3& newPosition, const Vec3& newDirection);
     bool ReportCameraPositionChanged(const Vec3& newPosition);
 
-    RayRecord* rays = nullptr; // ray arrays of the tiles being traced, one zero-filled block
+    RayRecord* rays = nullptr; // ray arrays of the tiles in flight, one block, cleared tile by tile
     std::uint64_t rayBytes = 0;
     std::int32_t tileWidth = 0;
     std::int32_t tileHeight = 0;

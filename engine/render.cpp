@@ -302,11 +302,12 @@ bool Corvex::AllocRayArray(std::uint64_t bytes) {
     FreeRayArray();
     // Records aligned to cache lines take two lines each instead of three, and the walks are
     // bound by fetching them.
+    // Each record is cleared when its tile starts, by the thread that takes it: clearing every
+    // tile in flight here would hold up the threads and a stop request.
     void* block = nullptr;
     if (posix_memalign(&block, 64, bytes) != 0) {
         return false;
     }
-    std::memset(block, 0, bytes);
     rays = static_cast<RayRecord*>(block);
     rayBytes = bytes;
     return true;
@@ -451,10 +452,12 @@ bool Corvex::Render() {
 }
 
 void Corvex::ResetRows(Walker& w) const {
-    for (std::int32_t y = w.rowBegin; y < w.rowEnd; ++y) {
-        for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
-            ResetRay(w.RayAt(x, y));
-        }
+    // The rows are one run of the ray array.
+    RayRecord* const first = &w.RayAt(w.tileX0, w.rowBegin);
+    RayRecord* const end = first + std::int64_t(w.rowEnd - w.rowBegin) * (w.tileX1 - w.tileX0);
+    for (RayRecord* r = first; r != end; ++r) {
+        *r = RayRecord{};
+        r->flags = RayRecord::Active | RayRecord::Background;
     }
 }
 

@@ -149,6 +149,16 @@ TEST_F(RenderFixture, Render_StopRequestEndsRenderAndLeavesDepthInvalid) {
     EXPECT_STREQ(engine.PointTextAt(1000, 1000), "");
 }
 
+std::atomic<int> g_startedThreads{0};
+
+TEST_F(RenderFixture, Render_StartsEachThreadBesideTheCallerThroughTheHook) {
+    context.renderThreads = 3;
+    context.threadStartCallback = [] { ++g_startedThreads; };
+    ASSERT_TRUE(engine.Render());
+    EXPECT_EQ(g_startedThreads, 2);
+    EXPECT_DOUBLE_EQ(context.progress, 100.0);
+}
+
 TEST_F(RenderFixture, PointTextAt_GivesScenePointUnderPixel) {
     EXPECT_STREQ(engine.PointTextAt(50, 50), ""); // nothing rendered yet
     ASSERT_TRUE(engine.Render());
@@ -199,7 +209,6 @@ TEST(AllocateRays, SizesTilesFromTheBudget) {
         EXPECT_EQ(engine.tileHeight, c.tileHeight);
         EXPECT_EQ(engine.rayBytes, 128u * c.tileWidth * c.tileHeight);
         ASSERT_NE(engine.rays, nullptr);
-        EXPECT_EQ(engine.rays[engine.rayBytes / 128 - 1].flags, 0);
     }
 }
 
