@@ -358,6 +358,13 @@ bool Corvex::IntersectPass(Walker& w) const {
             }
         }
     }
+    if (!rayList) {
+        // Every ray of these rows has left the scene: the walk would find nothing. Its share of the
+        // progress is what the empty walk would have reported.
+        w.AddProgress(1);
+        w.FlushProgress();
+        return !stop;
+    }
     if (!IntersectRays(w)) {
         return false;
     }
@@ -646,6 +653,7 @@ bool Corvex::TraceShadows(Walker& w, std::size_t light) const {
         return !stop;
     }
     State*& stack = w.stack;
+    const double smallest = kSmallestRelativeRadius * std::sqrt(std::max(stack->radius2, 0.0));
     const auto [source, runs, spare, count] = w.walk.Gather<ShadowRay>(rayList);
     for (std::uint32_t i = 0; i < count; ++i) {
         const RayRecord& r = *source[i];
@@ -679,8 +687,12 @@ bool Corvex::TraceShadows(Walker& w, std::size_t light) const {
             TestShadowRay(test, runs[k], inside, blocked);
             PlaceShadowRay(part, k, inside, blocked);
         }
-        const std::uint32_t passEnd = part.passEnd;
-        const std::uint32_t inside = part.inside;
+        std::uint32_t passEnd = part.passEnd;
+        std::uint32_t inside = part.inside;
+        if (inside && radius < smallest) {
+            // Too small to refine: it blocks none of the rays that needed it.
+            PassInside(runs, spare, passEnd, inside);
+        }
 
         if (!inside) {
             w.AddProgress(weight);
@@ -709,7 +721,7 @@ bool Corvex::TraceShadows(Walker& w, std::size_t light) const {
         State* sideLast = nullptr;
         while (stack != below && !stop) {
             State* const child = stack;
-            if ((child->centre - p).Length2() > child->radius2) {
+            if ((child->centre - p).Length2() > child->radius2 || child->radius2 < smallest * smallest) {
                 stack = child->next;
                 child->next = side;
                 side = child;

@@ -31,7 +31,7 @@
 #include "script/elapsed_time.h"
 #include "script/engine_factory.h"
 #include "script/run_script.h"
-#include "video/codec_settings.h"
+#include "video/codec_choice.h"
 #include "video/video_recorder.h"
 
 namespace {
@@ -147,13 +147,6 @@ bool ParseFourCC(const std::string& text, FOURCC& code) {
     }
     code = MakeFourCC(c[0], c[1], c[2], c[3]);
     return true;
-}
-
-std::string FourCCText(FOURCC code) {
-    std::string text(4, ' ');
-    for (int i = 0; i < 4; ++i)
-        text[static_cast<std::size_t>(i)] = static_cast<char>((code >> (8 * i)) & 0xFF);
-    return text;
 }
 
 // Returns 0 when the options are complete, else the exit status after the message was written.
@@ -285,29 +278,30 @@ struct FrameWriter {
     }
 };
 
-// The compressor named on the command line, or the program's own choice; false with a message when
-// the named one is not installed or cannot take the frames.
-bool ChooseCodec(const Options& options) {
+// The compressor named on the command line, or the program's own choice; none, with a message,
+// when the named one is not installed or cannot take the frames.
+std::optional<CodecChoice> ChooseCodec(const Options& options) {
     if (!options.codec)
-        return SelectVideoCodec();
+        return DefaultCodecChoice();
     const FOURCC code = *options.codec;
-    const bool chosen = SelectVideoCodec(CodecSettingsRecord::Build(code, 0, 0, 0, nullptr, 0)) &&
-                        (IsCompressorSelected(g_videoCompVars) ? g_videoCompVars->fccHandler == code
-                                                               : code == kUncompressedCode);
-    if (!chosen)
-        std::cerr << "qvrender: codec '" << FourCCText(code)
-                  << "' is not installed or cannot compress 24-bit RGB frames" << std::endl;
-    return chosen;
+    // At the codec's own quality, as the options page offers it first.
+    const CodecChoice choice = LoadCodecChoice(SavedCodecChoice{code, kDefaultQuality, 0, 0, {}});
+    if (choice.code == code)
+        return choice;
+    std::cerr << "qvrender: codec '" << FourCCText(code)
+              << "' is not installed or cannot compress 24-bit RGB frames" << std::endl;
+    return std::nullopt;
 }
 
 // Opens the video before the run, as the document does, so that a file that cannot be written
 // stops the build before any work.
-std::unique_ptr<VideoRecorder> OpenRecording(const Options& options, const BuildContext& context) {
+std::unique_ptr<VideoRecorder> OpenRecording(const Options& options, const BuildContext& context,
+                                             const CodecChoice& codec) {
     auto recorder = std::make_unique<VideoRecorder>();
     if (context.fps > 0)
         recorder->fps = context.fps;
     const std::wstring path = std::filesystem::path(options.image).wstring();
-    if (!recorder->Open(path.c_str(), context.requestedWidth, context.requestedHeight)) {
+    if (!recorder->Open(path.c_str(), context.requestedWidth, context.requestedHeight, codec)) {
         std::cerr << "qvrender: Can't open AVI file: " << (recorder->lastError ? recorder->lastError : "")
                   << std::endl;
         return nullptr;
@@ -320,11 +314,6 @@ int NoFrames(const Options& options) {
     std::cerr << "qvrender: no frame saved with save_frame for " << options.image << std::endl;
     return 1;
 }
-
-// The codec settings live for the whole program, as in the desktop program's main frame.
-struct CodecSettingsScope {
-    ~CodecSettingsScope() { FreeVideoCodec(); }
-};
 
 // The user time of every thread, as the render runs on several.
 std::uint64_t ProcessUserTime() {
@@ -372,14 +361,14 @@ int main(int argc, char** argv) {
     if (!engine)
         return 1;
     engine->context = &context;
-    CodecSettingsScope codecSettings;
     std::unique_ptr<VideoRecorder> recorder;
     if (options.kind == ImageKind::Avi) {
-        if (!ChooseCodec(options))
+        const std::optional<CodecChoice> codec = ChooseCodec(options);
+        if (!codec)
             return 2;
         if (!context.animation)
             return NoFrames(options);
-        recorder = OpenRecording(options, context);
+        recorder = OpenRecording(options, context, *codec);
         if (!recorder)
             return 1;
     }

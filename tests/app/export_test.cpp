@@ -5,6 +5,7 @@
 #include "app/resource.h"
 #include "engine/build_context.h"
 
+#include <QFile>
 #include <QProcess>
 
 using ExportTest = AppTest;
@@ -114,6 +115,31 @@ TEST_F(ExportTest, IconTypeIsOfferedUpTo256Pixels) {
               "Bitmap Files (*.bmp)|*.bmp|Png Files (*.png)|*.png|Icon Files (*.ico)|*.ico||");
     EXPECT_EQ(asked[1].filter, "Bitmap Files (*.bmp)|*.bmp|Png Files (*.png)|*.png||");
     EXPECT_EQ(asked[1].fileName, ".hidden") << "a title that starts with its only dot stays whole";
+    EXPECT_TRUE(dialogs.MessageBoxes().empty());
+}
+
+TEST_F(ExportTest, NameWithoutExtension_GetsTheExtensionOfTheChosenType) {
+    CFractalDoc* doc = ActiveDoc();
+    SetImage(doc, 16, 16, 24);
+    const struct {
+        int filterIndex;
+        const char* typed;
+        const char* written;
+        QByteArray signature;
+    } cases[] = {
+        {0, "plain", "plain.bmp", QByteArray("BM")},
+        {1, "picture", "picture.png", QByteArray("\x89PNG")},
+        {2, "icon", "icon.ico", QByteArray("\0\0\1\0", 4)},
+        {1, "kept.bmp", "kept.bmp", QByteArray("BM")},
+    };
+    for (const auto& c : cases) {
+        dialogs.AnswerFileDialog(dir.filePath(QString::fromLatin1(c.typed)), c.filterIndex);
+        frame->OnCommand(ID_FILE_SAVE_BITMAP_AS);
+        const QByteArray written = ReadFile(dir.filePath(QString::fromLatin1(c.written)));
+        EXPECT_TRUE(written.startsWith(c.signature))
+            << c.written << ": " << written.left(4).toHex().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("picture.bmp"))));
     EXPECT_TRUE(dialogs.MessageBoxes().empty());
 }
 

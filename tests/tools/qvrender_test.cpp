@@ -386,3 +386,27 @@ TEST_F(Qvrender, ScriptThatDrawsNothingFailsWithoutMessage) {
 }
 
 } // namespace
+
+TEST_F(Qvrender, NamedLossyCodecRecordsAtItsOwnQuality) {
+    // Fine detail in light and shade, which the lowest quality smears.
+    Script(
+        "tetra.qvrb",
+        "camera position(1.5, 2, -4) vertical(0, 1, 0) fov(40);\n"
+        "background(0.08, 0.1, 0.16); ambient(0.25); light direction(-1, -2, 1) color(1);\n"
+        "set T = scale(0.5) translate(0, 1, 0) T + scale(0.5) translate(-0.943, -0.333, -0.544) T\n"
+        "      + scale(0.5) translate(0.943, -0.333, -0.544) T + scale(0.5) translate(0, -0.333, 1.089) T;\n"
+        "build T; color(0.9, 0.7, 0.25); save_frame();\n");
+    Result r = Run("tetra.qvrb -s 160x120 -o frame.bmp");
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Run("tetra.qvrb -s 160x120 -o tetra.avi --codec MJPG");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string video = DecodeRgb("'" + (dir / "tetra.avi").string() + "'");
+    const std::string frame = DecodeRgb("'" + (dir / "frame-0001.bmp").string() + "'");
+    ASSERT_EQ(video.size(), frame.size());
+    ASSERT_FALSE(video.empty());
+    double difference = 0;
+    for (std::size_t i = 0; i < video.size(); ++i)
+        difference +=
+            std::abs(int(static_cast<unsigned char>(video[i])) - int(static_cast<unsigned char>(frame[i])));
+    EXPECT_LT(difference / double(video.size()), 6.0) << "not the lowest quality";
+}
