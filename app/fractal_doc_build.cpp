@@ -106,6 +106,8 @@ void CFractalDoc::OnBuild() {
         context->memoryBudget = BuildMemoryBudget(memory->totalPhys, memory->availPhys);
     else
         context->memoryBudget = BuildMemoryBudget(0, 0);
+    // The render traces on every core, each thread as far below normal priority as the worker.
+    context->threadStartCallback = [] { LowerToBuildWorkerPriority(); };
 
     // The window shows the pixels again until an animation hands it a frame.
     SetFrameCopy(nullptr);

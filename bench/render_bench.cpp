@@ -1,7 +1,10 @@
-// render_bench [budget MiB [W H A [SCENE]]]: renders the sample scenes at 640 x 480 and 1920 x 1080 with
-// antialiasing 1 and 2, one scene per child process so that each peak memory is its own, and
-// prints wall time, CPU time, peak memory, heap allocations during the render and pixels per
-// second; then how quickly each render ends after a stop request. Without an argument the budget
+// render_bench [-t THREADS] [budget MiB [W H A [SCENE]]]: renders the sample scenes at 640 x 480 and
+// 1920 x 1080 with antialiasing 1 and 2, one scene per child process so that each peak memory is its
+// own, and prints wall time, CPU time, peak memory, heap allocations during the render and pixels
+// per second; then how quickly each render ends after a stop request. With THREADS above 1 each
+// scene renders on one thread and then on THREADS threads in the same child, and the speed-up of
+// the second render against the first follows, with whether the pictures are the same to the byte;
+// the stop latency is measured on THREADS threads. Without -t, renders run on one thread. Without an argument the budget
 // is the document's: the larger of the available and a quarter of the total physical memory. With
 // a size, only that size is rendered and the stop latency is not measured; "render_bench stop"
 // measures only the stop latency. With QV_BENCH_IMAGES set to a folder, each picture is written
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "engine/build_context.h"
+#include "engine/walker.h"
 #include "tests/engine/render_scenes.h"
 
 extern "C" {
@@ -59,11 +63,17 @@ double CpuSeconds() {
     return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-void RenderOne(const render_scenes::Scene& scene, std::int32_t w, std::int32_t h, std::int32_t a,
-               std::int64_t budget) {
+struct Outcome {
+    double wall = 0;
+    std::vector<unsigned char> picture;
+};
+
+Outcome RenderOne(const render_scenes::Scene& scene, std::int32_t w, std::int32_t h, std::int32_t a,
+                  std::int64_t budget, std::int32_t threads) {
     BuildContext context;
     context.SetRequestedSize(w, h);
     context.memoryBudget = budget;
+    context.renderThreads = threads;
     auto engine = render_scenes::Make(scene, context);
     engine->antialiasing = a;
     const long allocationsBefore = g_allocations;
@@ -75,7 +85,7 @@ void RenderOne(const render_scenes::Scene& scene, std::int32_t w, std::int32_t h
     } catch (const std::bad_alloc& e) {
         std::printf("%-12s %5d x %-5d aa %d  %s\n", scene.name.c_str(), w, h, a, e.what());
         std::fflush(stdout);
-        return;
+        return {};
     }
     const double cpu = CpuSeconds() - cpuStart;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -85,7 +95,8 @@ void RenderOne(const render_scenes::Scene& scene, std::int32_t w, std::int32_t h
     std::printf("%-12s %5d x %-5d aa %d  %s wall %7.3f s  cpu %7.3f s  peak %7.1f MiB  allocs %6ld  "
                 "%10.0f px/s  tile %d x %d  states %d\n",
                 scene.name.c_str(), w, h, a, ok ? "ok  " : "FAIL", wall, cpu, usage.ru_maxrss / 1024.0,
-                allocations, double(w) * h / wall, engine->tileWidth, engine->tileHeight, engine->stateCount);
+                allocations, double(w) * h / wall, engine->tileWidth, engine->tileHeight,
+                engine->MainWalker().stateCount);
     std::fflush(stdout);
     if (const char* folder = std::getenv("QV_BENCH_IMAGES")) {
         const std::string path = std::string(folder) + "/" + scene.name + "-" + std::to_string(w) + "x" +
@@ -94,6 +105,24 @@ void RenderOne(const render_scenes::Scene& scene, std::int32_t w, std::int32_t h
             context.WriteBmp(f);
             std::fclose(f);
         }
+    }
+    return {wall, std::vector<unsigned char>(context.pixels, context.pixels + context.stride * context.height)};
+}
+
+// One thread, then `threads`, and how much faster the second render was.
+void Compare(const render_scenes::Scene& scene, std::int32_t w, std::int32_t h, std::int32_t a,
+             std::int64_t budget, std::int32_t threads) {
+    const Outcome one = RenderOne(scene, w, h, a, budget, 1);
+    if (threads <= 1) {
+        return;
+    }
+    const Outcome many = RenderOne(scene, w, h, a, budget, threads);
+    if (one.wall > 0 && many.wall > 0) {
+        const double speedUp = one.wall / many.wall;
+        std::printf("%-12s %5d x %-5d aa %d  speed-up %5.2f on %d threads (%.2f per thread)  pictures %s\n",
+                    scene.name.c_str(), w, h, a, speedUp, threads, speedUp / threads,
+                    one.picture == many.picture ? "the same" : "DIFFERENT");
+        std::fflush(stdout);
     }
 }
 
@@ -105,10 +134,11 @@ double ThreadCpuSeconds(clockid_t clock) {
 
 // How long a render takes to return once the stop flag is set in the middle of it: in wall time,
 // which includes waiting for a busy machine to run the worker, and in the worker's own CPU time.
-void StopLatency(const render_scenes::Scene& scene, std::int64_t budget) {
+void StopLatency(const render_scenes::Scene& scene, std::int64_t budget, std::int32_t threads) {
     BuildContext context;
     context.SetRequestedSize(1920, 1080);
     context.memoryBudget = budget;
+    context.renderThreads = threads;
     auto engine = render_scenes::Make(scene, context);
     engine->antialiasing = 2;
     std::chrono::steady_clock::time_point returned;
@@ -125,8 +155,8 @@ void StopLatency(const render_scenes::Scene& scene, std::int64_t budget) {
     const auto requested = std::chrono::steady_clock::now();
     engine->stop = 1;
     worker.join();
-    std::printf("%-12s stop latency %7.1f ms wall, %7.1f ms worker CPU (progress %.1f %%)\n",
-                scene.name.c_str(), std::chrono::duration<double, std::milli>(returned - requested).count(),
+    std::printf("%-12s stop latency on %d threads %7.1f ms wall, %7.1f ms worker CPU (progress %.1f %%)\n",
+                scene.name.c_str(), threads, std::chrono::duration<double, std::milli>(returned - requested).count(),
                 (cpuAtReturn - cpuAtRequest) * 1000, context.progress.load());
 }
 
@@ -146,9 +176,16 @@ void* realloc(void* p, std::size_t n) {
 }
 
 int main(int argc, char** argv) {
+    std::int32_t threads = 1;
+    if (argc > 2 && std::string(argv[1]) == "-t") {
+        threads = std::max(std::atoi(argv[2]), 1);
+        argv += 2;
+        argc -= 2;
+        argv[0] = argv[-2];
+    }
     if (argc > 1 && std::string(argv[1]) == "stop") {
         for (const render_scenes::Scene& scene : render_scenes::All()) {
-            StopLatency(scene, DocumentBudget());
+            StopLatency(scene, DocumentBudget(), threads);
         }
         return 0;
     }
@@ -174,7 +211,7 @@ int main(int argc, char** argv) {
             }
             const pid_t child = fork();
             if (child == 0) {
-                RenderOne(scene, size.w, size.h, a, budget);
+                Compare(scene, size.w, size.h, a, budget, threads);
                 std::_Exit(0);
             }
             int status = 0;
@@ -183,7 +220,7 @@ int main(int argc, char** argv) {
     }
     for (const render_scenes::Scene& scene : render_scenes::All()) {
         if (argc <= 4) {
-            StopLatency(scene, budget);
+            StopLatency(scene, budget, threads);
         }
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/simd.h"
+#include "engine/walker.h"
 
 namespace {
 
@@ -170,8 +171,8 @@ void Affine::AffineState::Reset() {
     transform.SetIdentity();
 }
 
-Corvex::State* Affine::NewState() {
-    return NewPooledState<AffineState>();
+Corvex::State* Affine::NewState(Walker& w) const {
+    return w.NewPooledState<AffineState>();
 }
 
 Digraph::Subset* Affine::CopySubset(const Subset& edge) {
@@ -182,10 +183,10 @@ Digraph::Subset* Affine::NewSubset(SetNode* target, Subset* next) {
     return new AffineSubset(target, next);
 }
 
-bool Affine::ChildState(const State& parentState, const Subset& edge) {
+bool Affine::ChildState(Walker& w, const State& parentState, const Subset& edge) const {
     const auto& parent = static_cast<const AffineState&>(parentState);
     const auto& e = static_cast<const AffineSubset&>(edge);
-    auto* child = static_cast<AffineState*>(stack);
+    auto* child = static_cast<AffineState*>(w.stack);
 #if QV_HAVE_AVX2_KERNELS
     if (HasAvx2()) {
         double g[6];

@@ -23,10 +23,10 @@ public:
         AffineTransform transform;
     };
 
-    State* NewState() override;
+    State* NewState(Walker& w) const override;
     Subset* CopySubset(const Subset& edge) override;
     Subset* NewSubset(SetNode* target, Subset* next) override;
-    bool ChildState(const State& parent, const Subset& edge) override;
+    bool ChildState(Walker& w, const State& parent, const Subset& edge) const override;
 };
 
 #endif

@@ -21,6 +21,8 @@ enum class BuildStage : std::int32_t {
 using FrameCallback = bool (*)(void* userData);
 // Called after the engine has rewritten the script text (the camera statement).
 using TextChangedCallback = void (*)(void* userData);
+// Called first on every thread that a render starts beside the calling one.
+using ThreadStartCallback = void (*)();
 
 // The per-document record that document, interpreter, engine and views share for a build: the
 // script text, the image asked for and the one rendered, progress, selection and seeds.
@@ -74,7 +76,6 @@ public:
 
     // Rows bottom-up, `stride` bytes each, blue, green, red (, alpha at 32 bits per pixel).
     unsigned char* pixels = nullptr;
-    unsigned char* pixelCursor = nullptr; // the render driver's write position
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::uint32_t bitsPerPixel = 0;
@@ -96,6 +97,9 @@ public:
     TextChangedCallback textChangedCallback = nullptr;
     void* textChangedCallbackData = nullptr;
     std::int64_t memoryBudget = 512000;
+    std::int32_t renderThreads = 0; // threads a render traces on; 0: one per core
+    // Lets the program run the render threads at the build worker's lowered priority.
+    ThreadStartCallback threadStartCallback = nullptr;
     std::atomic<BuildStage> stage{BuildStage::Idle};
     Point selectionAnchor;
     Rect selection;

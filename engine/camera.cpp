@@ -4,6 +4,7 @@
 
 #include "engine/build_context.h"
 #include "engine/corvex.h"
+#include "engine/walker.h"
 
 namespace {
 
@@ -37,9 +38,10 @@ void Corvex::SetupCamera() {
     // The root node carries the scene's bounding sphere.
     Vec3 sceneCentre;
     double sceneRadius = 0;
-    if (Reset()) {
-        sceneCentre = stack->centre;
-        sceneRadius = std::sqrt(std::max(stack->radius2, 0.0));
+    Walker& w = MainWalker();
+    if (Reset(w)) {
+        sceneCentre = w.stack->centre;
+        sceneRadius = std::sqrt(std::max(w.stack->radius2, 0.0));
     }
     if (autoCamera) {
         direction = sceneCentre - position;
@@ -47,7 +49,7 @@ void Corvex::SetupCamera() {
         position = sceneCentre - direction * (sceneRadius / std::sin(fov / 2));
         ReportCameraChanged(position, direction);
     }
-    PopState();
+    w.PopState();
 
     forward = direction;
     if (!forward.Normalize()) {
@@ -131,10 +133,12 @@ void Corvex::SetupCamera() {
     }
 
     coneFactor = 0.8;
-    smoothingRadius = 2.5;
     if (section) {
         sectionNormal.Normalize();
         tracingDepth = 1;
         coneFactor = 0.5;
     }
+    // A camera value, set here once rather than by the threads that trace: with reflections the
+    // normals are smoothed over a wider neighbourhood.
+    smoothingRadius = tracingDepth > 1 ? 4.0 : 2.5;
 }

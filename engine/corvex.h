@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
-#include <new>
+#include <memory>
 #include <vector>
 
 #include "engine/light_record.h"
@@ -16,15 +16,17 @@
 #include "engine/vec3.h"
 
 class BuildContext;
+class Walker;
 struct CameraStatementSpans;
 
-// The renderer half of an engine: the scene, the camera, the ray array of the current tile, the
-// pool of sphere-tree nodes, the stop flag and the error text. Every field below has a defined
-// value from construction on, so a script that never executes a statement for it still renders
-// from known values.
+// The renderer half of an engine: the scene, the camera, the tile layout and ray arrays, the stop
+// flag and the error text. Every field below has a defined value from construction on, so a script
+// that never executes a statement for it still renders from known values. What the walks over the
+// sphere tree change lives in a Walker that each takes, so that a render leaves the scene untouched
+// and threads can share it.
 class Corvex {
 public:
-    // One node of the sphere tree. Nodes live in the engine's pool and are reused; a node taken
+    // One node of the sphere tree. Nodes live in a walker's pool and are reused; a node taken
     // from the pool keeps whatever its last use left in it, and the taker fills it.
     struct State {
         Vec3 centre;
@@ -62,25 +64,24 @@ public:
     Corvex& operator=(const Corvex&) = delete;
     virtual ~Corvex();
 
-    // Empty the stack and push one root state; false when no state can be had.
-    virtual bool Reset();
-    virtual State* NewState() = 0;
+    // Empty the walker's stack and push one root state; false when no state can be had.
+    virtual bool Reset(Walker& w) const;
+    // Create one state in the walker's pool.
+    virtual State* NewState(Walker& w) const = 0;
     // Make the model ready for rendering.
     virtual void Prepare();
-    // Push the children of a state; false when a state cannot be had.
-    virtual bool Subdivide(State* parent) = 0;
+    // Push the children of a state on the walker's stack; false when a state cannot be had.
+    virtual bool Subdivide(Walker& w, State* parent) const = 0;
 
-    bool PushState();
-    bool PopState();
-    void ReleaseStates();
-    void FreeStateLists();
+    // The walker of the thread that prepares and renders; the one that render threads add to.
+    Walker& MainWalker() { return *mainWalker; }
 
-    bool Expand(double factor);
-    bool ShareWeights();
-    void SortFrontToBack(State* end, State* head);
-    bool IntersectRays();
+    bool Expand(Walker& w, double factor) const;
+    bool ShareWeights(Walker& w) const;
+    void SortFrontToBack(Walker& w, State* end, State* head) const;
+    bool IntersectRays(Walker& w) const;
     // The intersection walk over records of type Ray (IntersectRay, or EyeRay in the first pass).
-    template <class Ray> bool IntersectWalk();
+    template <class Ray> bool IntersectWalk(Walker& w) const;
 
     // Background, ambient light, tracing depth, antialiasing, the solid and shadow ratios, the
     // shadow cone, reflect_background and the angle unit go back to the values a run starts from.
@@ -97,9 +98,23 @@ public:
     bool AllocRayArray(std::uint64_t bytes);
     void FreeRayArray();
     RefString PointTextAt(std::int32_t x, std::int32_t y) const;
-    bool TraceTile();
-    bool SmoothNormals();
-    bool TraceShadows(std::size_t light);
+    // The number of threads a render traces on: the build context's, or one per core.
+    std::uint32_t RenderThreads() const;
+    // Walks of one pass per sample: the intersection, the normals unless cut, one per shadowing light.
+    int Traversals() const;
+    // The steps of tracing a tile, each on the walker's rows of its tile (the normals on the whole
+    // tile); false when the stop flag ended them.
+    void ResetRows(Walker& w) const;
+    void SwitchToRightEye(Walker& w, std::uint32_t middle) const;
+    void CastPrimaryRays(Walker& w) const;
+    bool IntersectPass(Walker& w) const;
+    bool NormalsPass(Walker& w) const;
+    // Only samples left of column shadeX1 are lit.
+    bool ShadePass(Walker& w, std::int32_t shadeX1) const;
+    // Background and box filter of the walker's rows, into the picture.
+    void FinishRows(Walker& w) const;
+    bool SmoothNormals(Walker& w) const;
+    bool TraceShadows(Walker& w, std::size_t light) const;
 
     // Writing an engine-chosen camera back into the script text (camera_write_back.cpp).
     static void FindCameraStatement(const char* text, CameraStatementSpans& spans);
@@ -108,24 +123,18 @@ public:
     bool ReportCameraChanged(const Vec3& newPosition, const Vec3& newDirection);
     bool ReportCameraPositionChanged(const Vec3& newPosition);
 
-    RayRecord* rays = nullptr; // ray array of the current tile, a zero-filled calloc block
-    RayRecord* rayList = nullptr;
+    RayRecord* rays = nullptr; // ray arrays of the tiles in flight, one block, cleared tile by tile
     std::uint64_t rayBytes = 0;
     std::int32_t tileWidth = 0;
     std::int32_t tileHeight = 0;
     std::uint32_t sampleWidth = 0;
     std::uint32_t sampleHeight = 0;
-    std::int32_t tileX0 = 0;
-    std::int32_t tileX1 = 0;
-    std::int32_t tileY0 = 0;
-    std::int32_t tileY1 = 0;
     std::list<MaterialRecord> materials; // the first is the default material; never reallocated
     std::vector<LightRecord> lights;
     double background[4] = {0, 0, 0, 1};
     double ambient[3] = {0, 0, 0};
     std::int32_t reflectBackground = 0;
     std::int32_t tracingDepth = 1;
-    std::int32_t pass = 0;
     std::int32_t antialiasing = 1;
     double subdivisionRatio = 2.0;
     double smoothingRadius = 2.5;
@@ -140,7 +149,6 @@ public:
     double focalDistance = 0;
     Vec3 leftEye;
     Vec3 rightEye;
-    Vec3 eye;
     // Camera: looks from behind the scene along +z at it until a camera statement says otherwise.
     Vec3 position{0, 0, -5};
     Vec3 direction{0, 0, 1};
@@ -150,58 +158,17 @@ public:
     Vec3 right{1, 0, 0};
     Vec3 up{0, 1, 0};
     Vec3 forward{0, 0, 1};
-    double tileShare = 0;
     unsigned char radians = 0;
-    State* freeStates = nullptr;
-    State* stack = nullptr;
-    std::int32_t stateCount = 0;
-    Vec3 sortReference;
     BuildContext* context = nullptr; // the document's, not owned
     unsigned char autoCamera = 1;
     // Written by the user-interface thread to ask for a stop and read by the worker in every loop.
     std::atomic<unsigned char> stop{0};
     RefString errorText;
 
-protected:
-    // Adds the share of a node that a walk has finished with to the build's progress.
-    void AddProgress(double weight);
-    // Memory for one new state of `size` bytes from the pool's blocks, or null. States are
-    // constructed in it by NewState and destroyed in place by FreeStateLists.
-    void* StateMemory(std::size_t size);
-    // Constructs a T in pool memory; null when no memory can be had.
-    template <class T> State* NewPooledState() {
-        void* memory = StateMemory(sizeof(T));
-        return memory ? new (memory) T() : nullptr;
-    }
-
 private:
-    // The pool grows in blocks of doubling size, so a render allocates a handful of times however
-    // many states its picture needs.
-    struct StateBlock;
-    StateBlock* stateBlocks = nullptr;
-    char* blockCursor = nullptr;
-    char* blockEnd = nullptr;
-    RayWalk walk;
-
-    // The logarithms and powers of ShareWeights repeat from node to node: every node of one level
-    // of a self-similar tree has the same size and the same dimension estimate. They are remembered
-    // by their arguments' bits, so a repeat returns the very same values.
-    struct PowerMemo {
-        std::uint64_t x = 0;
-        std::uint64_t y = 0;
-        double first = 0;
-        double second = 0;
-        bool used = false;
-    };
-    static constexpr std::size_t kPowerMemoSize = 64;
-    PowerMemo ratioPowers[kPowerMemoSize];
-    PowerMemo sizePowers[kPowerMemoSize];
-    // log(ratio) / 2 and exp(s * log(ratio) / 2).
-    void RatioPower(double ratio, double s, double& l, double& e);
-    // exp(log(radius2) * estimate / 2).
-    double SizePower(double radius2, double estimate);
-    // The slot of a pair of arguments, now holding them; `found` when it held them already.
-    static PowerMemo* MemoSlot(PowerMemo* memo, double a, double b, bool& found);
+    std::unique_ptr<Walker> mainWalker;
+    // The walkers of the threads that render beside the calling one, kept from render to render.
+    std::vector<std::unique_ptr<Walker>> helpers;
 };
 
 #endif

@@ -8,6 +8,7 @@
 
 #include "engine/list_sort.h"
 #include "engine/simd.h"
+#include "engine/walker.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ template <class Ray> struct Partition {
     Ray* runs;
     Ray* spare;
     double* hits;
-    MaterialRecord** hitMaterials;
-    MaterialRecord* material;
+    const MaterialRecord** hitMaterials;
+    const MaterialRecord* material;
     bool section; // a hit in a cross-section ends the ray's walk
     std::uint32_t passEnd;
     std::uint32_t inside;
@@ -213,7 +214,8 @@ void Fill(EyeRay& to, const RayRecord& r, std::uint32_t i) {
 
 } // namespace
 
-bool Corvex::Expand(double factor) {
+bool Corvex::Expand(Walker& w, double factor) const {
+    State*& stack = w.stack;
     if (stop || !stack) {
         return true;
     }
@@ -232,13 +234,13 @@ bool Corvex::Expand(double factor) {
         }
         // A node that has not shrunk for many rounds never will (a map of its set onto itself
         // without contraction): it is dropped like a node the pool could not refine.
-        const bool ok = node->stalledRounds > kMaxStalledRounds || Subdivide(node);
-        node->next = freeStates;
-        freeStates = node;
+        const bool ok = node->stalledRounds > kMaxStalledRounds || Subdivide(w, node);
+        node->next = w.freeStates;
+        w.freeStates = node;
         if (!ok) {
             if (side) {
-                sideLast->next = freeStates;
-                freeStates = side;
+                sideLast->next = w.freeStates;
+                w.freeStates = side;
             }
             return false;
         }
@@ -250,51 +252,20 @@ bool Corvex::Expand(double factor) {
     return true;
 }
 
-Corvex::PowerMemo* Corvex::MemoSlot(PowerMemo* memo, double a, double b, bool& found) {
-    const std::uint64_t x = std::bit_cast<std::uint64_t>(a);
-    const std::uint64_t y = std::bit_cast<std::uint64_t>(b);
-    const std::uint64_t hash = (x * 0x9E3779B97F4A7C15u) ^ (y * 0xC2B2AE3D27D4EB4Fu);
-    PowerMemo* const slot = memo + (hash >> 40) % kPowerMemoSize;
-    found = slot->used && slot->x == x && slot->y == y;
-    slot->x = x;
-    slot->y = y;
-    slot->used = true;
-    return slot;
-}
-
-void Corvex::RatioPower(double ratio, double s, double& l, double& e) {
-    bool found = false;
-    PowerMemo* const slot = MemoSlot(ratioPowers, ratio, s, found);
-    if (!found) {
-        slot->first = std::log(ratio) / 2;
-        slot->second = std::exp(slot->first * s);
-    }
-    l = slot->first;
-    e = slot->second;
-}
-
-double Corvex::SizePower(double radius2, double estimate) {
-    bool found = false;
-    PowerMemo* const slot = MemoSlot(sizePowers, radius2, estimate, found);
-    if (!found) {
-        slot->first = std::exp(std::log(radius2) * estimate / 2);
-    }
-    return slot->first;
-}
-
-bool Corvex::ShareWeights() {
-    if (!stack) {
+bool Corvex::ShareWeights(Walker& w) const {
+    if (!w.stack) {
         return true;
     }
-    State* const base = stack->next;
-    const double rho2 = stack->radius2;
-    const double w = stack->weight;
-    const double s = stack->dimension;
-    if (!Expand(0.7)) {
+    State* const base = w.stack->next;
+    const double rho2 = w.stack->radius2;
+    const double weight = w.stack->weight;
+    const double s = w.stack->dimension;
+    if (!Expand(w, 0.7)) {
         return false;
     }
+    State* const top = w.stack;
     bool unweighted = false;
-    for (State* n = stack; n != base; n = n->next) {
+    for (State* n = top; n != base; n = n->next) {
         unweighted = unweighted || n->weight < 0;
     }
     if (!unweighted) {
@@ -309,11 +280,11 @@ bool Corvex::ShareWeights() {
     double lastRadius2 = -1;
     double l = 0;
     double e = 0;
-    for (State* n = stack; n != base; n = n->next) {
+    for (State* n = top; n != base; n = n->next) {
         if (n->radius2 > 0) {
             if (n->radius2 != lastRadius2) {
                 lastRadius2 = n->radius2;
-                RatioPower(n->radius2 / rho2, s, l, e);
+                w.RatioPower(n->radius2 / rho2, s, l, e);
             }
             f += e;
             d += l * e;
@@ -332,13 +303,13 @@ bool Corvex::ShareWeights() {
     bool zeroSized = false;
     lastRadius2 = 0;
     double raw = 0;
-    for (State* n = stack; n != base; n = n->next) {
+    for (State* n = top; n != base; n = n->next) {
         if (d == 0) {
             n->weight = 1;
         } else if (n->radius2 != 0) {
             if (n->radius2 != lastRadius2) {
                 lastRadius2 = n->radius2;
-                raw = SizePower(n->radius2, estimate);
+                raw = w.SizePower(n->radius2, estimate);
             }
             n->weight = raw;
             smallest = std::min(smallest, n->weight);
@@ -347,25 +318,25 @@ bool Corvex::ShareWeights() {
         }
     }
     double total = 0;
-    for (State* n = stack; n != base; n = n->next) {
+    for (State* n = top; n != base; n = n->next) {
         if (zeroSized && d != 0 && n->radius2 == 0) {
             n->weight = smallest / 10;
         }
         total += n->weight;
     }
-    for (State* n = stack; n != base; n = n->next) {
+    for (State* n = top; n != base; n = n->next) {
         n->dimension = estimate;
-        n->weight = w * n->weight / total;
+        n->weight = weight * n->weight / total;
     }
     return true;
 }
 
-void Corvex::SortFrontToBack(State* end, State* head) {
+void Corvex::SortFrontToBack(Walker& w, State* end, State* head) const {
     State* first = head->next;
     if (first == end) {
         return;
     }
-    const Vec3 ref = sortReference;
+    const Vec3 ref = w.sortReference;
     // A node's children are few: they are sorted by insertion in a small array, which is stable
     // like the list sort and so gives the same order. Longer lists, and keys that do not compare
     // (NaN), take the list sort.
@@ -412,21 +383,25 @@ void Corvex::SortFrontToBack(State* end, State* head) {
     tail->next = end;
 }
 
-bool Corvex::IntersectRays() {
+bool Corvex::IntersectRays(Walker& w) const {
     // In the first pass every ray starts at the eye and has travelled nothing: its records need
     // neither, and the walk moves them at a little over half the size.
-    return pass == 0 ? IntersectWalk<EyeRay>() : IntersectWalk<IntersectRay>();
+    const bool done = w.pass == 0 ? IntersectWalk<EyeRay>(w) : IntersectWalk<IntersectRay>(w);
+    w.FlushProgress();
+    return done;
 }
 
-template <class Ray> bool Corvex::IntersectWalk() {
-    if (!Reset()) {
+template <class Ray> bool Corvex::IntersectWalk(Walker& w) const {
+    if (!Reset(w)) {
         return !stop;
     }
+    State*& stack = w.stack;
+    const Vec3 eye = w.eye;
     const double smallest = kSmallestRelativeRadius * std::sqrt(NonNegative(stack->radius2));
-    const auto [source, runs, spare, count] = walk.Gather<Ray>(rayList);
+    const auto [source, runs, spare, count] = w.walk.Gather<Ray>(w.rayList);
     // A ray's record may leave the walk before its end, so what it found is kept beside it.
-    double* const hits = RayWalk::Grow(walk.hits, count);
-    MaterialRecord** const hitMaterials = RayWalk::Grow(walk.materials, count);
+    double* const hits = RayWalk::Grow(w.walk.hits, count);
+    const MaterialRecord** const hitMaterials = RayWalk::Grow(w.walk.materials, count);
     for (std::uint32_t i = 0; i < count; ++i) {
         const RayRecord& r = *source[i];
         Fill(runs[i], r, i);
@@ -436,7 +411,7 @@ template <class Ray> bool Corvex::IntersectWalk() {
     // The running list is runs[begin, end); the rays waiting at the nodes below lie under it.
     std::uint32_t begin = 0;
     std::uint32_t end = count;
-    MaterialRecord* const defaultMaterial = &materials.front();
+    const MaterialRecord* const defaultMaterial = &materials.front();
     while (stack && !stop) {
         State* node = stack;
         const std::uint32_t waiting = node->rays == RayWalk::kNoRays ? begin : std::uint32_t(node->rays);
@@ -446,8 +421,8 @@ template <class Ray> bool Corvex::IntersectWalk() {
 
         if (section && std::fabs(sectionNormal.Dot(c) - sectionOffset) > radius) {
             // Off the section plane: nothing here is drawn.
-            AddProgress(node->weight);
-            PopState();
+            w.AddProgress(node->weight);
+            w.PopState();
             begin = waiting;
             continue;
         }
@@ -478,19 +453,19 @@ template <class Ray> bool Corvex::IntersectWalk() {
         }
 
         if (!inside) {
-            AddProgress(node->weight);
+            w.AddProgress(node->weight);
             begin = waiting;
             end = passEnd;
-            PopState();
+            w.PopState();
             continue;
         }
 
         State* const below = node->next;
         const double weight = node->weight;
-        Expand(1);
+        Expand(w, 1);
         if (stack == below) {
             // Nothing took the node's place (pool limit or a node that cannot shrink).
-            AddProgress(weight);
+            w.AddProgress(weight);
             begin = waiting;
             end = passEnd;
             continue;
@@ -509,11 +484,11 @@ template <class Ray> bool Corvex::IntersectWalk() {
         }
         lastNew->next = below;
         stack = found;
-        if (pass == 0 && !section) {
-            sortReference = eye;
+        if (w.pass == 0 && !section) {
+            w.sortReference = eye;
             State head;
             head.next = stack;
-            SortFrontToBack(below, &head);
+            SortFrontToBack(w, below, &head);
             stack = head.next;
         }
         double sum = 0;

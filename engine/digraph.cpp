@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/list_sort.h"
+#include "engine/walker.h"
 
 Digraph::Digraph() = default;
 
@@ -11,11 +12,11 @@ Digraph::~Digraph() {
     Digraph::ClearSets();
 }
 
-bool Digraph::Reset() {
-    if (!Corvex::Reset()) {
+bool Digraph::Reset(Walker& w) const {
+    if (!Corvex::Reset(w)) {
         return false;
     }
-    auto* root = static_cast<DigraphState*>(stack);
+    auto* root = static_cast<DigraphState*>(w.stack);
     root->Reset();
     root->set = rootSet;
     if (rootSet) {
@@ -28,7 +29,7 @@ bool Digraph::Reset() {
     return true;
 }
 
-bool Digraph::ChildState(const State&, const Subset&) {
+bool Digraph::ChildState(Walker&, const State&, const Subset&) const {
     return false;
 }
 
@@ -73,7 +74,7 @@ void Digraph::ClearSets() {
     rootSet = nullptr;
 }
 
-bool Digraph::Subdivide(State* state) {
+bool Digraph::Subdivide(Walker& w, State* state) const {
     auto* parent = static_cast<DigraphState*>(state);
     SetNode* set = parent->set;
     if (!set) {
@@ -82,36 +83,44 @@ bool Digraph::Subdivide(State* state) {
     }
 
     const bool choosing = randomChoice && set->choose > 0;
+    // The marks of the choice live in the walker, by the edges' places in the set's list, so that
+    // walks on several threads share the graph unchanged.
+    unsigned char* chosen = nullptr;
     if (choosing) {
-        for (Subset* e = set->edges; e; e = e->next) {
-            e->chosen = 0;
+        std::size_t edges = 0;
+        for (const Subset* e = set->edges; e; e = e->next) {
+            ++edges;
         }
+        w.chosen.assign(edges, 0);
+        chosen = w.chosen.data();
         MulCongruential40 draw = parent->stream;
         for (std::int32_t k = 0; k < set->choose; ++k) {
             draw.Next();
             if (draw == MulCongruential40{}) {
                 // A zero stream stays zero: take the edges in their order instead.
-                for (Subset* e = set->edges; e; e = e->next) {
-                    if (!e->chosen) {
-                        e->chosen = 1;
+                for (std::size_t i = 0; i < edges; ++i) {
+                    if (!chosen[i]) {
+                        chosen[i] = 1;
                         break;
                     }
                 }
                 continue;
             }
             double total = 0;
-            for (Subset* e = set->edges; e; e = e->next) {
-                if (!e->chosen) {
+            std::size_t i = 0;
+            for (const Subset* e = set->edges; e; e = e->next, ++i) {
+                if (!chosen[i]) {
                     total += e->weight;
                 }
             }
             const double threshold = draw.Value() * total;
             double sum = 0;
-            for (Subset* e = set->edges; e; e = e->next) {
-                if (!e->chosen) {
+            i = 0;
+            for (const Subset* e = set->edges; e; e = e->next, ++i) {
+                if (!chosen[i]) {
                     sum += e->weight;
                     if (sum >= threshold) {
-                        e->chosen = 1;
+                        chosen[i] = 1;
                         break;
                     }
                 }
@@ -121,8 +130,9 @@ bool Digraph::Subdivide(State* state) {
 
     double measure = 0;
     bool noMeasure = false;
-    for (Subset* e = set->edges; e; e = e->next) {
-        if (!choosing || e->chosen) {
+    std::size_t place = 0;
+    for (const Subset* e = set->edges; e; e = e->next, ++place) {
+        if (!choosing || chosen[place]) {
             noMeasure = noMeasure || e->measure < 0;
             measure += e->measure;
         }
@@ -132,15 +142,16 @@ bool Digraph::Subdivide(State* state) {
     }
 
     int children = 0;
-    for (Subset* e = set->edges; e; e = e->next) {
-        if (choosing && !e->chosen) {
+    place = 0;
+    for (const Subset* e = set->edges; e; e = e->next, ++place) {
+        if (choosing && !chosen[place]) {
             continue;
         }
-        if (!PushState()) {
+        if (!w.PushState()) {
             return false;
         }
-        auto* child = static_cast<DigraphState*>(stack);
-        if (!ChildState(*parent, *e)) {
+        auto* child = static_cast<DigraphState*>(w.stack);
+        if (!ChildState(w, *parent, *e)) {
             child->radius2 = kUnboundedRadius2;
         }
         child->set = e->target;
@@ -161,7 +172,7 @@ bool Digraph::Subdivide(State* state) {
         ++children;
     }
     if (children == 1) {
-        stack->weight = parent->weight;
+        w.stack->weight = parent->weight;
     }
     return true;
 }

@@ -27,7 +27,6 @@ public:
         MulCongruential40 multiplier; // random multiplier of the edge's group
         std::int32_t group = 0;       // 0: no group
         double weight = 1.0;          // choice weight among the set's edges
-        unsigned char chosen = 0;     // scratch mark of the random choice
         std::int32_t map = 0;         // index into Digraph::maps
         MaterialRecord* material = nullptr;
         double measure = 0; // measure weight; negative: none
@@ -53,18 +52,18 @@ public:
     Digraph();
     ~Digraph() override;
 
-    bool Reset() override;
+    bool Reset(Walker& w) const override;
     void Prepare() override;
-    bool Subdivide(State* parent) override;
+    bool Subdivide(Walker& w, State* parent) const override;
 
     virtual Subset* CopySubset(const Subset& edge) = 0;
     // A new edge into `target`, linked in front of `next`.
     virtual Subset* NewSubset(SetNode* target, Subset* next) = 0;
     virtual void ClearSets();
     virtual void ComputeBoundingSpheres();
-    // Fill the top state as the image of `parent` under `edge`; false when the image is not a
-    // proper sphere.
-    virtual bool ChildState(const State& parent, const Subset& edge);
+    // Fill the walker's top state as the image of `parent` under `edge`; false when the image is
+    // not a proper sphere.
+    virtual bool ChildState(Walker& w, const State& parent, const Subset& edge) const;
 
     // A new empty set after the root, creating the root first when there is none.
     SetNode* NewSet();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/walker.h"
+
 namespace {
 
 constexpr int kMaxCentreSweeps = 1000;
@@ -93,7 +95,9 @@ bool Digraph::FitCentres(SetNode* first, SetNode* end) {
 bool Digraph::FitRadius(SetNode* set) {
     const Vec3 c = set->centre;
     const double r0 = set->radius2;
-    if (!Reset()) {
+    Walker& w = MainWalker();
+    State*& stack = w.stack;
+    if (!Reset(w)) {
         return true;
     }
     // During the fit a node's weight holds its sort value: the square of the farthest distance
@@ -108,7 +112,7 @@ bool Digraph::FitRadius(SetNode* set) {
 
     while (!stop) {
         while (stack && stack->weight <= lower) {
-            PopState();
+            w.PopState();
         }
         if (!stack) {
             break;
@@ -122,9 +126,9 @@ bool Digraph::FitRadius(SetNode* set) {
         }
         State* below = top->next;
         stack = below;
-        Subdivide(top);
-        top->next = freeStates;
-        freeStates = top;
+        Subdivide(w, top);
+        top->next = w.freeStates;
+        w.freeStates = top;
 
         for (State* s = stack; s != below; s = s->next) {
             const double d2 = (s->centre - c).Length2();

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <new>
 
+#include "engine/walker.h"
+
 namespace {
 
 // Uniform scale by k about the origin. Any multiple of the matrix is the same map; for k <= 0 the
@@ -82,19 +84,27 @@ bool Finite(const Vec3& v) {
 
 } // namespace
 
-void Multiply5x5(MebiusTransform& out, const MebiusTransform& a, const MebiusTransform& b) {
-    // Copies guard against out aliasing an operand.
-    const MebiusTransform ca = a;
-    const MebiusTransform cb = b;
+void Multiply5x5Distinct(MebiusTransform& out, const MebiusTransform& a, const MebiusTransform& b) {
+    // Told that nothing aliases, the compiler keeps the operands in registers across the stores.
+    double* __restrict const o = out.m;
+    const double* __restrict const x = a.m;
+    const double* __restrict const y = b.m;
     for (int i = 0; i < 5; ++i) {
         for (int j = 0; j < 5; ++j) {
             double sum = 0;
             for (int k = 0; k < 5; ++k) {
-                sum += ca.m[5 * i + k] * cb.m[5 * k + j];
+                sum += x[5 * i + k] * y[5 * k + j];
             }
-            out.m[5 * i + j] = sum;
+            o[5 * i + j] = sum;
         }
     }
+}
+
+void Multiply5x5(MebiusTransform& out, const MebiusTransform& a, const MebiusTransform& b) {
+    // Copies guard against out aliasing an operand.
+    const MebiusTransform ca = a;
+    const MebiusTransform cb = b;
+    Multiply5x5Distinct(out, ca, cb);
 }
 
 bool MapSphere5x5(const MebiusTransform& t, Vec3& centre, double& r2) {
@@ -184,8 +194,8 @@ void Mebius::MebiusState::Reset() {
     transform.SetIdentity();
 }
 
-Corvex::State* Mebius::NewState() {
-    return NewPooledState<MebiusState>();
+Corvex::State* Mebius::NewState(Walker& w) const {
+    return w.NewPooledState<MebiusState>();
 }
 
 Digraph::Subset* Mebius::CopySubset(const Subset& edge) {
@@ -196,11 +206,11 @@ Digraph::Subset* Mebius::NewSubset(SetNode* target, Subset* next) {
     return new MebiusSubset(target, next);
 }
 
-bool Mebius::ChildState(const State& parentState, const Subset& edge) {
+bool Mebius::ChildState(Walker& w, const State& parentState, const Subset& edge) const {
     const auto& parent = static_cast<const MebiusState&>(parentState);
     const auto& e = static_cast<const MebiusSubset&>(edge);
-    auto* child = static_cast<MebiusState*>(stack);
-    Multiply5x5(child->transform, parent.transform, e.transform);
+    auto* child = static_cast<MebiusState*>(w.stack);
+    Multiply5x5Distinct(child->transform, parent.transform, e.transform);
     child->centre = e.target->centre;
     child->radius2 = e.target->radius2;
     const bool proper = MapSphere5x5(child->transform, child->centre, child->radius2);

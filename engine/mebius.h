@@ -13,6 +13,8 @@ struct MebiusTransform {
 
 // out = a x b; out may be a or b.
 void Multiply5x5(MebiusTransform& out, const MebiusTransform& a, const MebiusTransform& b);
+// out = a x b for an out that is neither a nor b, without copying them: the subdivision's product.
+void Multiply5x5Distinct(MebiusTransform& out, const MebiusTransform& a, const MebiusTransform& b);
 // Maps the sphere (centre, r2) in place; false when the image is the outside of the result. A
 // sphere through the point sent to infinity gives infinite values and true.
 bool MapSphere5x5(const MebiusTransform& t, Vec3& centre, double& r2);
@@ -36,12 +38,12 @@ public:
         MebiusTransform transform;
     };
 
-    State* NewState() override;
+    State* NewState(Walker& w) const override;
     Subset* CopySubset(const Subset& edge) override;
     Subset* NewSubset(SetNode* target, Subset* next) override;
     // The top state becomes the image of the edge's target sphere under parent x edge; false when
     // that image is the outside of a sphere or has no finite centre.
-    bool ChildState(const State& parent, const Subset& edge) override;
+    bool ChildState(Walker& w, const State& parent, const Subset& edge) const override;
 };
 
 #endif

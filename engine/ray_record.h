@@ -20,10 +20,10 @@ struct alignas(64) RayRecord {
     float normal[3];
     float footprint; // width of the ray's cone per unit distance
 
-    Vec3 dir;                    // unit direction
-    MaterialRecord* hitMaterial; // null: no hit
-    float colour[4];             // R, G, B, A
-    float weight;                // contribution of the running pass
+    Vec3 dir;                          // unit direction
+    const MaterialRecord* hitMaterial; // null: no hit
+    float colour[4];                   // R, G, B, A
+    float weight;                      // contribution of the running pass
     std::int32_t flags;
 };
 

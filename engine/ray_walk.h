@@ -103,7 +103,7 @@ public:
 
     // Per gathered ray, for results that must outlive the ray's record.
     std::vector<double> hits;
-    std::vector<MaterialRecord*> materials;
+    std::vector<const MaterialRecord*> materials;
 
 private:
     std::uint32_t Collect(RayRecord* list);

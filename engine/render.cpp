@@ -1,13 +1,21 @@
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "engine/build_context.h"
 #include "engine/corvex.h"
 #include "engine/out_of_memory.h"
+#include "engine/walker.h"
 
 namespace {
 
@@ -38,15 +46,268 @@ void ResetRay(RayRecord& r) {
 
 } // namespace
 
+namespace {
+
+// Rows of a tile that one task traces: a fixed share of the tile, whatever the number of threads,
+// so that every picture is the same on any number of them.
+constexpr std::uint32_t kStripsPerTile = 16;
+
+// One step of a tile's tracing. Steps over rows run as one task per strip, all at once; the
+// smoothing walk takes the whole tile, since its clusters of near rays span it.
+struct Step {
+    enum Kind : std::uint8_t { Intersect, Normals, Shade } kind;
+    std::int32_t pass;
+    bool rightEye;
+    bool first; // the eye's first step: its primary rays are cast
+    bool last;  // the tile's last step: background and filter follow
+};
+
+// A tile being traced in one of the ray arrays.
+struct TileSlot {
+    RayRecord* rays = nullptr;
+    std::int32_t tile = -1; // -1: idle
+    std::uint32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    double share = 0; // percent of the picture
+    bool leftEye = false;
+    std::vector<Step> steps;
+    std::size_t step = 0;
+    std::uint32_t tasks = 0;
+    std::uint32_t handed = 0;
+    std::uint32_t done = 0;
+};
+
+struct Task {
+    TileSlot* slot = nullptr;
+    std::uint32_t strip = 0;
+};
+
+// Hands out the tiles from a shared counter and each tile's steps to the threads, keeping as many
+// tiles in flight as there are ray arrays.
+class TileScheduler {
+public:
+    TileScheduler(Corvex& engine, std::uint32_t slots) : e(engine), slotsInUse(slots) {
+        const std::uint32_t tw = static_cast<std::uint32_t>(e.tileWidth);
+        const std::uint32_t th = static_cast<std::uint32_t>(e.tileHeight);
+        columns = CeilDiv(e.sampleWidth, tw);
+        rows = CeilDiv(e.sampleHeight, th);
+        tileCount = columns * rows;
+        const std::uint32_t a = static_cast<std::uint32_t>(e.antialiasing);
+        stripHeight = a * static_cast<std::uint32_t>(CeilDiv(CeilDiv(th, a), kStripsPerTile));
+        traversals = e.Traversals();
+        middle = e.sampleWidth / 2;
+        slotList.resize(slots);
+        for (std::uint32_t k = 0; k < slots; ++k) {
+            slotList[k].rays = e.rays + std::uint64_t(k) * tw * th;
+        }
+        for (TileSlot& slot : slotList) {
+            StartNextTile(slot);
+        }
+    }
+
+    // The tasks a render can keep busy at most.
+    std::uint64_t MostTasks() const { return std::uint64_t(slotsInUse) * kStripsPerTile; }
+
+    // Runs tasks until the picture is done, a stop request arrives or a task fails.
+    void Work(Walker& w) {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            if (failure || e.stop) {
+                break;
+            }
+            Task task;
+            if (Take(task)) {
+                lock.unlock();
+                try {
+                    Run(w, task);
+                } catch (...) {
+                    lock.lock();
+                    Fail(std::current_exception());
+                    break;
+                }
+                w.FlushProgress();
+                lock.lock();
+                Finish(task);
+                continue;
+            }
+            if (finishedTiles == tileCount) {
+                break;
+            }
+            wake.wait(lock);
+        }
+        wake.notify_all();
+    }
+
+    bool Complete() const { return finishedTiles == tileCount; }
+    std::exception_ptr Failure() const { return failure; }
+    bool StoppedOthers() const { return stoppedOthers; }
+
+private:
+    void Fail(std::exception_ptr error) {
+        if (!failure) {
+            failure = error;
+            // The other threads' walks end at the stop flag; the caller lowers it again.
+            stoppedOthers = e.stop.exchange(1) == 0;
+        }
+    }
+
+    void StartNextTile(TileSlot& slot) {
+        slot.tile = -1;
+        if (nextTile >= tileCount) {
+            return;
+        }
+        const std::uint32_t i = nextTile++;
+        const std::uint32_t tw = static_cast<std::uint32_t>(e.tileWidth);
+        const std::uint32_t th = static_cast<std::uint32_t>(e.tileHeight);
+        // Columns outer, rows inner.
+        slot.tile = static_cast<std::int32_t>(i);
+        slot.x0 = i / rows * tw;
+        slot.y0 = i % rows * th;
+        slot.x1 = std::min(slot.x0 + tw, e.sampleWidth);
+        slot.y1 = std::min(slot.y0 + th, e.sampleHeight);
+        slot.share = 100.0 * (slot.x1 - slot.x0) / e.sampleWidth * (slot.y1 - slot.y0) / e.sampleHeight;
+        // The right half of a stereo pair shows the right eye's view: a tile wholly in it needs no
+        // left eye.
+        slot.leftEye = !e.stereo || slot.x0 <= middle;
+        slot.steps.clear();
+        const auto addEye = [&](bool rightEye) {
+            for (std::int32_t pass = 0; pass < std::max(e.tracingDepth, 1); ++pass) {
+                slot.steps.push_back({Step::Intersect, pass, rightEye, pass == 0, false});
+                if (!e.section) {
+                    slot.steps.push_back({Step::Normals, pass, rightEye, false, false});
+                }
+                slot.steps.push_back({Step::Shade, pass, rightEye, false, false});
+            }
+        };
+        if (slot.leftEye) {
+            addEye(false);
+        }
+        if (e.stereo) {
+            addEye(true);
+        }
+        slot.steps.back().last = true;
+        slot.step = 0;
+        BeginStep(slot);
+    }
+
+    void BeginStep(TileSlot& slot) {
+        slot.tasks = slot.steps[slot.step].kind == Step::Normals
+                         ? 1
+                         : static_cast<std::uint32_t>(CeilDiv(slot.y1 - slot.y0, stripHeight));
+        slot.handed = 0;
+        slot.done = 0;
+    }
+
+    // The smoothing walks first, as each holds up a whole tile; then the strips of the oldest tile.
+    bool Take(Task& task) {
+        TileSlot* best = nullptr;
+        for (TileSlot& slot : slotList) {
+            if (slot.tile < 0 || slot.handed == slot.tasks) {
+                continue;
+            }
+            const bool whole = slot.steps[slot.step].kind == Step::Normals;
+            if (!best || (whole && best->steps[best->step].kind != Step::Normals) ||
+                (whole == (best->steps[best->step].kind == Step::Normals) && slot.tile < best->tile)) {
+                best = &slot;
+            }
+        }
+        if (!best) {
+            return false;
+        }
+        task = {best, best->handed++};
+        return true;
+    }
+
+    void Finish(const Task& task) {
+        TileSlot& slot = *task.slot;
+        if (++slot.done < slot.tasks) {
+            return;
+        }
+        if (++slot.step < slot.steps.size()) {
+            BeginStep(slot);
+        } else {
+            ++finishedTiles;
+            StartNextTile(slot);
+        }
+        wake.notify_all();
+    }
+
+    void Run(Walker& w, const Task& task) {
+        const TileSlot& slot = *task.slot;
+        const Step& step = slot.steps[slot.step];
+        w.rays = slot.rays;
+        w.tileX0 = static_cast<std::int32_t>(slot.x0);
+        w.tileX1 = static_cast<std::int32_t>(slot.x1);
+        w.tileY0 = static_cast<std::int32_t>(slot.y0);
+        w.tileY1 = static_cast<std::int32_t>(slot.y1);
+        if (step.kind == Step::Normals) {
+            w.rowBegin = w.tileY0;
+            w.rowEnd = w.tileY1;
+        } else {
+            w.rowBegin = static_cast<std::int32_t>(slot.y0 + task.strip * stripHeight);
+            w.rowEnd = static_cast<std::int32_t>(std::min(slot.y0 + (task.strip + 1) * stripHeight, slot.y1));
+        }
+        w.pass = step.pass;
+        w.eye = !e.stereo ? e.position : step.rightEye ? e.rightEye : e.leftEye;
+        // Each walk of a pass gets an equal part of its rows' share; a stereo pair's eyes half each.
+        const double rowsShare = slot.share * (w.rowEnd - w.rowBegin) / (slot.y1 - slot.y0);
+        const double eyes = e.stereo && slot.leftEye ? 2 : 1;
+        w.tileShare = rowsShare / eyes / (double(std::max(e.tracingDepth, 1)) * traversals);
+
+        if (step.first) {
+            if (step.rightEye && slot.leftEye) {
+                e.SwitchToRightEye(w, middle);
+            } else {
+                e.ResetRows(w);
+            }
+            e.CastPrimaryRays(w);
+        }
+        switch (step.kind) {
+        case Step::Intersect:
+            e.IntersectPass(w);
+            break;
+        case Step::Normals:
+            e.NormalsPass(w);
+            break;
+        case Step::Shade:
+            // The left eye's colours in the right half of a stereo pair are traced again from the
+            // right eye: they need no shading.
+            e.ShadePass(w, e.stereo && !step.rightEye ? static_cast<std::int32_t>(middle) + 1 : w.tileX1);
+            break;
+        }
+        if (step.last && !e.stop) {
+            e.FinishRows(w);
+        }
+    }
+
+    Corvex& e;
+    std::uint32_t slotsInUse;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<TileSlot> slotList;
+    std::uint32_t columns = 0;
+    std::uint32_t rows = 0;
+    std::uint32_t tileCount = 0;
+    std::uint32_t nextTile = 0;
+    std::uint32_t finishedTiles = 0;
+    std::uint32_t stripHeight = 1;
+    std::uint32_t middle = 0;
+    int traversals = 1;
+    std::exception_ptr failure;
+    bool stoppedOthers = false;
+};
+
+} // namespace
+
 bool Corvex::AllocRayArray(std::uint64_t bytes) {
     FreeRayArray();
     // Records aligned to cache lines take two lines each instead of three, and the walks are
     // bound by fetching them.
+    // Each record is cleared when its tile starts, by the thread that takes it: clearing every
+    // tile in flight here would hold up the threads and a stop request.
     void* block = nullptr;
     if (posix_memalign(&block, 64, bytes) != 0) {
         return false;
     }
-    std::memset(block, 0, bytes);
     rays = static_cast<RayRecord*>(block);
     rayBytes = bytes;
     return true;
@@ -84,9 +345,26 @@ void Corvex::AllocateRays() {
     }
     tileWidth = static_cast<std::int32_t>(width);
     tileHeight = static_cast<std::int32_t>(height);
-    if (!AllocRayArray(kRayBytes * width * height)) {
-        throw OutOfMemory("can't allocate array of rays");
+
+    // Every tile in flight has rays of its own: as many as there are threads, tiles and room for.
+    // One tile always fits, and the layout is the same whatever their number.
+    const std::uint64_t tileBytes = kRayBytes * width * height;
+    const std::uint64_t tiles = CeilDiv(sampleWidth, width) * CeilDiv(sampleHeight, height);
+    std::uint64_t slots =
+        std::min<std::uint64_t>({RenderThreads(), tiles, std::max<std::uint64_t>(rest / tileBytes, 1)});
+    while (!AllocRayArray(tileBytes * slots)) {
+        if (slots == 1) {
+            throw OutOfMemory("can't allocate array of rays");
+        }
+        slots = 1;
     }
+}
+
+std::uint32_t Corvex::RenderThreads() const {
+    if (context && context->renderThreads > 0) {
+        return static_cast<std::uint32_t>(context->renderThreads);
+    }
+    return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 bool Corvex::Render() {
@@ -124,6 +402,11 @@ bool Corvex::Render() {
 
     ctx.stage = BuildStage::Building;
     AllocateRays();
+    // What a stopped render's walkers had not yet reported belongs to no picture.
+    MainWalker().FlushProgress();
+    for (const std::unique_ptr<Walker>& helper : helpers) {
+        helper->FlushProgress();
+    }
     ctx.progress = 0;
 
     const std::uint32_t bits = background[3] < 1 ? 32 : 24;
@@ -131,93 +414,112 @@ bool Corvex::Render() {
     if (ctx.depth) {
         std::fill(ctx.depth, ctx.depth + std::uint64_t(w) * h, std::numeric_limits<float>::infinity());
     }
-    const std::uint32_t pixelBytes = bits / 8;
-    const float backgroundColour[4] = {static_cast<float>(background[0]), static_cast<float>(background[1]),
-                                       static_cast<float>(background[2]), static_cast<float>(background[3])};
-    const double scale = 255.0 / (double(a) * a);
-
-    for (std::uint32_t x0 = 0; x0 < sampleWidth; x0 += static_cast<std::uint32_t>(tileWidth)) {
-        for (std::uint32_t y0 = 0; y0 < sampleHeight; y0 += static_cast<std::uint32_t>(tileHeight)) {
-            const std::uint32_t x1 = std::min(x0 + static_cast<std::uint32_t>(tileWidth), sampleWidth);
-            const std::uint32_t y1 = std::min(y0 + static_cast<std::uint32_t>(tileHeight), sampleHeight);
-            tileX0 = static_cast<std::int32_t>(x0);
-            tileX1 = static_cast<std::int32_t>(x1);
-            tileY0 = static_cast<std::int32_t>(y0);
-            tileY1 = static_cast<std::int32_t>(y1);
-            const std::uint32_t tw = x1 - x0;
-            const std::uint64_t count = std::uint64_t(tw) * (y1 - y0);
-            const double share = 100.0 * tw / sampleWidth * (y1 - y0) / sampleHeight;
-
-            for (std::uint64_t k = 0; k < count; ++k) {
-                ResetRay(rays[k]);
-            }
-            if (!stereo) {
-                eye = position;
-                tileShare = share;
-                if (!TraceTile()) {
-                    return false;
+    const std::uint32_t slots =
+        static_cast<std::uint32_t>(rayBytes / (kRayBytes * std::uint64_t(tileWidth) * tileHeight));
+    TileScheduler scheduler(*this, std::max<std::uint32_t>(slots, 1));
+    const std::uint64_t threads = std::min<std::uint64_t>(RenderThreads(), scheduler.MostTasks());
+    while (helpers.size() + 1 < threads) {
+        helpers.push_back(std::make_unique<Walker>(*this));
+    }
+    std::vector<std::jthread> pool;
+    for (std::uint64_t k = 0; k + 1 < threads; ++k) {
+        Walker& helper = *helpers[k];
+        try {
+            pool.emplace_back([&ctx, &scheduler, &helper] {
+                if (ctx.threadStartCallback) {
+                    ctx.threadStartCallback();
                 }
-            } else {
-                eye = leftEye;
-                tileShare = share / 2;
-                if (!TraceTile()) {
-                    return false;
-                }
-                // The right half shows the right eye's view; the left eye's background samples take
-                // whatever the right eye sees there.
-                const std::uint32_t middle = sampleWidth / 2;
-                for (std::uint32_t y = y0; y < y1; ++y) {
-                    RayRecord* row = rays + std::uint64_t(y - y0) * tw;
-                    for (std::uint32_t x = x0; x < x1; ++x) {
-                        RayRecord& r = row[x - x0];
-                        if (x > middle || (r.flags & RayRecord::Background)) {
-                            ResetRay(r);
-                        } else {
-                            r.flags &= ~RayRecord::Active;
-                        }
-                    }
-                }
-                eye = rightEye;
-                tileShare = share / 2;
-                if (!TraceTile()) {
-                    return false;
-                }
-            }
-
-            for (std::uint64_t k = 0; k < count; ++k) {
-                if (rays[k].flags & RayRecord::Background) {
-                    std::copy(backgroundColour, backgroundColour + 4, rays[k].colour);
-                }
-            }
-
-            for (std::uint32_t row = y0; row < y1; row += a) {
-                unsigned char* out =
-                    ctx.pixels + std::uint64_t(x0 / a) * pixelBytes + std::uint64_t(row / a) * ctx.stride;
-                ctx.pixelCursor = out;
-                for (std::uint32_t col = x0; col < x1; col += a) {
-                    double sum[4] = {0, 0, 0, 0};
-                    for (std::uint32_t sx = 0; sx < a; ++sx) {
-                        const RayRecord* r = rays + (col + sx - x0) + std::uint64_t(row - y0) * tw;
-                        for (std::uint32_t sy = 0; sy < a; ++sy, r += tw) {
-                            sum[0] += r->colour[0];
-                            sum[1] += r->colour[1];
-                            sum[2] += r->colour[2];
-                            sum[3] += r->colour[3];
-                        }
-                    }
-                    out[0] = ToByte(sum[2], scale);
-                    out[1] = ToByte(sum[1], scale);
-                    out[2] = ToByte(sum[0], scale);
-                    if (pixelBytes == 4) {
-                        out[3] = ToByte(sum[3], scale);
-                    }
-                    out += pixelBytes;
-                }
-            }
+                scheduler.Work(helper);
+            });
+        } catch (const std::system_error&) {
+            // The system gives no more threads: the render goes on with those it has.
+            break;
         }
+    }
+    scheduler.Work(MainWalker());
+    pool.clear();
+    if (scheduler.StoppedOthers()) {
+        stop = 0;
+    }
+    if (const std::exception_ptr failure = scheduler.Failure()) {
+        std::rethrow_exception(failure);
+    }
+    if (!scheduler.Complete()) {
+        return false;
     }
     ctx.depthValid = !stop;
     return true;
+}
+
+void Corvex::ResetRows(Walker& w) const {
+    // The rows are one run of the ray array.
+    RayRecord* const first = &w.RayAt(w.tileX0, w.rowBegin);
+    RayRecord* const end = first + std::int64_t(w.rowEnd - w.rowBegin) * (w.tileX1 - w.tileX0);
+    for (RayRecord* r = first; r != end; ++r) {
+        *r = RayRecord{};
+        r->flags = RayRecord::Active | RayRecord::Background;
+    }
+}
+
+void Corvex::SwitchToRightEye(Walker& w, std::uint32_t middle) const {
+    // The right half shows the right eye's view; the left eye's background samples take whatever
+    // the right eye sees there.
+    for (std::int32_t y = w.rowBegin; y < w.rowEnd; ++y) {
+        for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
+            RayRecord& r = w.RayAt(x, y);
+            if (static_cast<std::uint32_t>(x) > middle || (r.flags & RayRecord::Background)) {
+                ResetRay(r);
+            } else {
+                r.flags &= ~RayRecord::Active;
+            }
+        }
+    }
+}
+
+void Corvex::FinishRows(Walker& w) const {
+    BuildContext& ctx = *context;
+    const float backgroundColour[4] = {static_cast<float>(background[0]), static_cast<float>(background[1]),
+                                       static_cast<float>(background[2]), static_cast<float>(background[3])};
+    for (std::int32_t y = w.rowBegin; y < w.rowEnd; ++y) {
+        for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
+            RayRecord& r = w.RayAt(x, y);
+            if (r.flags & RayRecord::Background) {
+                std::copy(backgroundColour, backgroundColour + 4, r.colour);
+            }
+        }
+    }
+
+    const std::uint32_t a = static_cast<std::uint32_t>(antialiasing);
+    const std::uint32_t pixelBytes = ctx.bitsPerPixel / 8;
+    const double scale = 255.0 / (double(a) * a);
+    const std::uint32_t x0 = static_cast<std::uint32_t>(w.tileX0);
+    const std::uint32_t x1 = static_cast<std::uint32_t>(w.tileX1);
+    const std::uint32_t tw = x1 - x0;
+    for (std::uint32_t row = static_cast<std::uint32_t>(w.rowBegin);
+         row < static_cast<std::uint32_t>(w.rowEnd); row += a) {
+        unsigned char* out =
+            ctx.pixels + std::uint64_t(x0 / a) * pixelBytes + std::uint64_t(row / a) * ctx.stride;
+        for (std::uint32_t col = x0; col < x1; col += a) {
+            double sum[4] = {0, 0, 0, 0};
+            for (std::uint32_t sx = 0; sx < a; ++sx) {
+                const RayRecord* r =
+                    &w.RayAt(static_cast<std::int32_t>(col + sx), static_cast<std::int32_t>(row));
+                for (std::uint32_t sy = 0; sy < a; ++sy, r += tw) {
+                    sum[0] += r->colour[0];
+                    sum[1] += r->colour[1];
+                    sum[2] += r->colour[2];
+                    sum[3] += r->colour[3];
+                }
+            }
+            out[0] = ToByte(sum[2], scale);
+            out[1] = ToByte(sum[1], scale);
+            out[2] = ToByte(sum[0], scale);
+            if (pixelBytes == 4) {
+                out[3] = ToByte(sum[3], scale);
+            }
+            out += pixelBytes;
+        }
+    }
 }
 
 RefString Corvex::PointTextAt(std::int32_t x, std::int32_t y) const {

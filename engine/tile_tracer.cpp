@@ -7,6 +7,7 @@
 #include "engine/build_context.h"
 #include "engine/corvex.h"
 #include "engine/simd.h"
+#include "engine/walker.h"
 
 namespace {
 
@@ -308,25 +309,26 @@ inline void PlaceShadowRay(ShadowPartition& p, std::uint32_t k, bool inside, boo
 
 } // namespace
 
-bool Corvex::TraceTile() {
-    const std::int32_t tw = tileX1 - tileX0;
+int Corvex::Traversals() const {
+    int traversals = 1 + (section ? 0 : 1);
+    for (const LightRecord& light : lights) {
+        traversals += light.shadows > 0 ? 1 : 0;
+    }
+    return traversals;
+}
+
+void Corvex::CastPrimaryRays(Walker& w) const {
     const std::int32_t halfWidth = static_cast<std::int32_t>(sampleWidth / 2);
     const std::int32_t halfHeight = static_cast<std::int32_t>(sampleHeight / 2);
     const Vec3 planeCentre = position + forward * focalDistance;
-    const auto rayAt = [&](std::int32_t x, std::int32_t y) -> RayRecord& {
-        return rays[(x - tileX0) + static_cast<std::int64_t>(y - tileY0) * tw];
-    };
-
+    const Vec3 eye = w.eye;
     // Every eye looks through the same image plane, so a stereo pair converges at the focal
     // distance. Here and below rows are outer and columns inner, so that ray lists follow the ray
     // array's memory order.
-    for (std::int32_t y = tileY0; y < tileY1; ++y) {
-        if (stop) {
-            return false;
-        }
+    for (std::int32_t y = w.rowBegin; y < w.rowEnd && !stop; ++y) {
         const Vec3 row = planeCentre + up * ((y - halfHeight) * pixelSize);
-        for (std::int32_t x = tileX0; x < tileX1; ++x) {
-            RayRecord& r = rayAt(x, y);
+        for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
+            RayRecord& r = w.RayAt(x, y);
             if (!(r.flags & RayRecord::Active)) {
                 continue;
             }
@@ -340,165 +342,187 @@ bool Corvex::TraceTile() {
             r.footprint = static_cast<float>(pixelSize / length * antialiasing);
         }
     }
+}
 
-    std::int32_t traversals = 1 + (section ? 0 : 1);
-    for (const LightRecord& light : lights) {
-        traversals += light.shadows > 0 ? 1 : 0;
+bool Corvex::IntersectPass(Walker& w) const {
+    RayRecord*& rayList = w.rayList;
+    rayList = nullptr;
+    for (std::int32_t y = w.rowEnd - 1; y >= w.rowBegin; --y) {
+        for (std::int32_t x = w.tileX1 - 1; x >= w.tileX0; --x) {
+            RayRecord& r = w.RayAt(x, y);
+            if (r.flags & RayRecord::Active) {
+                r.normal[0] = r.normal[1] = r.normal[2] = 0;
+                r.hitMaterial = nullptr;
+                r.hit = std::numeric_limits<double>::infinity();
+                Prepend(rayList, &r);
+            }
+        }
     }
-    // The walks report node weights times tileShare: each gets an equal part of the tile's share.
-    tileShare /= static_cast<double>(std::max(tracingDepth, 1)) * traversals;
+    if (!rayList) {
+        // Every ray of these rows has left the scene: the walk would find nothing. Its share of the
+        // progress is what the empty walk would have reported.
+        w.AddProgress(1);
+        w.FlushProgress();
+        return !stop;
+    }
+    if (!IntersectRays(w)) {
+        return false;
+    }
 
     BuildContext* const ctx = context;
     const std::uint32_t a = static_cast<std::uint32_t>(antialiasing);
-
-    for (pass = 0; pass < tracingDepth; ++pass) {
+    for (std::int32_t y = w.rowBegin; y < w.rowEnd; ++y) {
         if (stop) {
             return false;
         }
-
-        rayList = nullptr;
-        for (std::int32_t y = tileY1 - 1; y >= tileY0; --y) {
-            for (std::int32_t x = tileX1 - 1; x >= tileX0; --x) {
-                RayRecord& r = rayAt(x, y);
-                if (r.flags & RayRecord::Active) {
-                    r.normal[0] = r.normal[1] = r.normal[2] = 0;
-                    r.hitMaterial = nullptr;
-                    r.hit = std::numeric_limits<double>::infinity();
-                    Prepend(rayList, &r);
-                }
+        for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
+            RayRecord& r = w.RayAt(x, y);
+            if (!(r.flags & RayRecord::Active)) {
+                continue;
             }
-        }
-        if (!rayList) {
-            // Every ray has left the scene: the passes left would walk the tree for nothing. Their
-            // share of the progress is what their empty walks would have reported.
-            AddProgress(static_cast<double>(tracingDepth - pass) * traversals);
-            break;
-        }
-        if (!IntersectRays()) {
-            return false;
-        }
-
-        RayRecord* active = nullptr;
-        for (std::int32_t y = tileY1 - 1; y >= tileY0; --y) {
-            if (stop) {
-                return false;
-            }
-            for (std::int32_t x = tileX1 - 1; x >= tileX0; --x) {
-                RayRecord& r = rayAt(x, y);
-                if (!(r.flags & RayRecord::Active)) {
-                    continue;
-                }
-                if (!r.hitMaterial) {
-                    r.flags &= ~RayRecord::Active;
-                    if (pass > 0 && reflectBackground) {
-                        for (int k = 0; k < 3; ++k) {
-                            r.colour[k] += static_cast<float>(background[k] * r.weight);
-                        }
-                    }
-                    continue;
-                }
-                r.origin += r.dir * r.hit;
-                r.travelled += r.hit;
-                if (pass == 0 && ctx && ctx->depth) {
-                    float& depth = ctx->depth[std::uint64_t(y) / a * ctx->width + std::uint64_t(x) / a];
-                    depth = std::min(depth, static_cast<float>(r.hit * (r.footprint * coneFactor + 1)));
-                }
-                Prepend(active, &r);
-            }
-        }
-        rayList = active;
-        SmoothNormals();
-        if (stop) {
-            return false;
-        }
-        for (std::int32_t y = tileY0; y < tileY1; ++y) {
-            for (std::int32_t x = tileX0; x < tileX1; ++x) {
-                RayRecord& r = rayAt(x, y);
-                if (!(r.flags & RayRecord::Active)) {
-                    continue;
-                }
-                const float length = std::sqrt(r.normal[0] * r.normal[0] + r.normal[1] * r.normal[1] +
-                                               r.normal[2] * r.normal[2]);
-                if (length >= 1e-15f) {
-                    r.normal[0] /= length;
-                    r.normal[1] /= length;
-                    r.normal[2] /= length;
-                }
-                const MaterialRecord& m = *r.hitMaterial;
-                for (int k = 0; k < 3; ++k) {
-                    r.colour[k] += static_cast<float>(m.ambient[k] * ambient[k] * r.weight);
-                }
-                r.colour[3] = 1;
-            }
-        }
-
-        for (std::size_t index = 0; index < lights.size(); ++index) {
-            const LightRecord& light = lights[index];
-            const Vec3 p = light.position;
-            rayList = nullptr;
-            for (std::int32_t y = tileY1 - 1; y >= tileY0; --y) {
-                for (std::int32_t x = tileX1 - 1; x >= tileX0; --x) {
-                    RayRecord& r = rayAt(x, y);
-                    if (!(r.flags & RayRecord::Active)) {
-                        continue;
-                    }
-                    const Vec3 fromLight = r.origin - p;
-                    if (NormalOf(r).Dot(fromLight) < 0) {
-                        r.hit = std::sqrt(fromLight.Length2());
-                        Prepend(rayList, &r);
+            if (!r.hitMaterial) {
+                r.flags &= ~RayRecord::Active;
+                if (w.pass > 0 && reflectBackground) {
+                    for (int k = 0; k < 3; ++k) {
+                        r.colour[k] += static_cast<float>(background[k] * r.weight);
                     }
                 }
+                continue;
             }
-            if (light.shadows > 0 && !TraceShadows(index)) {
-                return false;
-            }
-            for (RayRecord* r = rayList; r; r = r->next) {
-                const MaterialRecord& m = *r->hitMaterial;
-                const double d = r->hit;
-                const Vec3 l = (r->origin - p) * (1 / d);
-                double w = r->weight /
-                           ((light.attenuation[0] * d + light.attenuation[1]) * d + light.attenuation[2]);
-                if (light.kind == LightRecord::Spot) {
-                    const double c = l.Dot(light.direction);
-                    if (c <= light.spotOuter) {
-                        w = 0;
-                    } else {
-                        w *= std::pow(c, light.beam);
-                        if (c < light.spotInner) {
-                            w *= (c - light.spotOuter) / (light.spotInner - light.spotOuter);
-                        }
-                    }
-                }
-                const Vec3 n = NormalOf(*r);
-                const double diffuse = -n.Dot(l) * w;
-                const Vec3 mirrored = r->dir - n * (2 * n.Dot(r->dir));
-                const double s = -mirrored.Dot(l);
-                const double specular = s > 0 ? std::pow(s, m.shininess) * w : 0;
-                for (int k = 0; k < 3; ++k) {
-                    r->colour[k] += static_cast<float>(diffuse * light.diffuse[k] * m.diffuse[k] +
-                                                       specular * light.specular[k] * m.specular[k]);
-                }
-            }
-        }
-
-        for (std::int32_t y = tileY0; y < tileY1; ++y) {
-            for (std::int32_t x = tileX0; x < tileX1; ++x) {
-                RayRecord& r = rayAt(x, y);
-                if (!(r.flags & RayRecord::Active)) {
-                    continue;
-                }
-                const Vec3 n = NormalOf(r);
-                r.weight = static_cast<float>(r.weight * r.hitMaterial->reflection);
-                r.dir = r.dir - n * (2 * n.Dot(r.dir));
-                // Start a little off the surface so the reflected ray does not hit it again at once.
-                r.origin += r.dir * (r.footprint * r.travelled * coneFactor);
+            r.origin += r.dir * r.hit;
+            r.travelled += r.hit;
+            if (w.pass == 0 && ctx && ctx->depth) {
+                float& depth = ctx->depth[std::uint64_t(y) / a * ctx->width + std::uint64_t(x) / a];
+                depth = std::min(depth, static_cast<float>(r.hit * (r.footprint * coneFactor + 1)));
             }
         }
     }
     return !stop;
 }
 
-bool Corvex::SmoothNormals() {
+bool Corvex::NormalsPass(Walker& w) const {
+    // The smoothing walk sums its clusters of near rays over the whole tile, in the ray array's
+    // order, so it takes every row of the tile at once.
+    RayRecord* active = nullptr;
+    for (std::int32_t y = w.tileY1 - 1; y >= w.tileY0; --y) {
+        for (std::int32_t x = w.tileX1 - 1; x >= w.tileX0; --x) {
+            RayRecord& r = w.RayAt(x, y);
+            if (r.flags & RayRecord::Active) {
+                Prepend(active, &r);
+            }
+        }
+    }
+    w.rayList = active;
+    SmoothNormals(w);
+    return !stop;
+}
+
+bool Corvex::ShadePass(Walker& w, std::int32_t shadeX1) const {
+    RayRecord*& rayList = w.rayList;
+    if (section) {
+        // The cut face's normals need no walk, so the rows take them here.
+        rayList = nullptr;
+        for (std::int32_t y = w.rowEnd - 1; y >= w.rowBegin; --y) {
+            for (std::int32_t x = w.tileX1 - 1; x >= w.tileX0; --x) {
+                RayRecord& r = w.RayAt(x, y);
+                if (r.flags & RayRecord::Active) {
+                    Prepend(rayList, &r);
+                }
+            }
+        }
+        SmoothNormals(w);
+    }
+    for (std::int32_t y = w.rowBegin; y < w.rowEnd; ++y) {
+        for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
+            RayRecord& r = w.RayAt(x, y);
+            if (!(r.flags & RayRecord::Active)) {
+                continue;
+            }
+            const float length =
+                std::sqrt(r.normal[0] * r.normal[0] + r.normal[1] * r.normal[1] + r.normal[2] * r.normal[2]);
+            if (length >= 1e-15f) {
+                r.normal[0] /= length;
+                r.normal[1] /= length;
+                r.normal[2] /= length;
+            }
+            if (x >= shadeX1) {
+                continue;
+            }
+            const MaterialRecord& m = *r.hitMaterial;
+            for (int k = 0; k < 3; ++k) {
+                r.colour[k] += static_cast<float>(m.ambient[k] * ambient[k] * r.weight);
+            }
+            r.colour[3] = 1;
+        }
+    }
+
+    for (std::size_t index = 0; index < lights.size(); ++index) {
+        const LightRecord& light = lights[index];
+        const Vec3 p = light.position;
+        rayList = nullptr;
+        for (std::int32_t y = w.rowEnd - 1; y >= w.rowBegin; --y) {
+            for (std::int32_t x = std::min(shadeX1, w.tileX1) - 1; x >= w.tileX0; --x) {
+                RayRecord& r = w.RayAt(x, y);
+                if (!(r.flags & RayRecord::Active)) {
+                    continue;
+                }
+                const Vec3 fromLight = r.origin - p;
+                if (NormalOf(r).Dot(fromLight) < 0) {
+                    r.hit = std::sqrt(fromLight.Length2());
+                    Prepend(rayList, &r);
+                }
+            }
+        }
+        if (light.shadows > 0 && !TraceShadows(w, index)) {
+            return false;
+        }
+        for (RayRecord* r = rayList; r; r = r->next) {
+            const MaterialRecord& m = *r->hitMaterial;
+            const double d = r->hit;
+            const Vec3 l = (r->origin - p) * (1 / d);
+            double strength =
+                r->weight / ((light.attenuation[0] * d + light.attenuation[1]) * d + light.attenuation[2]);
+            if (light.kind == LightRecord::Spot) {
+                const double c = l.Dot(light.direction);
+                if (c <= light.spotOuter) {
+                    strength = 0;
+                } else {
+                    strength *= std::pow(c, light.beam);
+                    if (c < light.spotInner) {
+                        strength *= (c - light.spotOuter) / (light.spotInner - light.spotOuter);
+                    }
+                }
+            }
+            const Vec3 n = NormalOf(*r);
+            const double diffuse = -n.Dot(l) * strength;
+            const Vec3 mirrored = r->dir - n * (2 * n.Dot(r->dir));
+            const double s = -mirrored.Dot(l);
+            const double specular = s > 0 ? std::pow(s, m.shininess) * strength : 0;
+            for (int k = 0; k < 3; ++k) {
+                r->colour[k] += static_cast<float>(diffuse * light.diffuse[k] * m.diffuse[k] +
+                                                   specular * light.specular[k] * m.specular[k]);
+            }
+        }
+    }
+
+    for (std::int32_t y = w.rowBegin; y < w.rowEnd; ++y) {
+        for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
+            RayRecord& r = w.RayAt(x, y);
+            if (!(r.flags & RayRecord::Active)) {
+                continue;
+            }
+            const Vec3 n = NormalOf(r);
+            r.weight = static_cast<float>(r.weight * r.hitMaterial->reflection);
+            r.dir = r.dir - n * (2 * n.Dot(r.dir));
+            // Start a little off the surface so the reflected ray does not hit it again at once.
+            r.origin += r.dir * (r.footprint * r.travelled * coneFactor);
+        }
+    }
+    return !stop;
+}
+
+bool Corvex::SmoothNormals(Walker& w) const {
+    RayRecord* const rayList = w.rayList;
     if (section) {
         // A cut face looks towards the camera's side of the plane.
         const double side = sectionNormal.Dot(position) - sectionOffset;
@@ -510,15 +534,13 @@ bool Corvex::SmoothNormals() {
         }
         return true;
     }
-    if (tracingDepth > 1) {
-        smoothingRadius = 4.0;
-    }
     const double k2 = std::max(smoothingRadius * smoothingRadius, 1.0);
-    if (!Reset()) {
+    if (!Reset(w)) {
         return false;
     }
-    const NormalColumns rays = walk.GatherColumns(rayList);
-    RayRecord* const* const source = walk.Gathered();
+    State*& stack = w.stack;
+    const NormalColumns rays = w.walk.GatherColumns(rayList);
+    RayRecord* const* const source = w.walk.Gathered();
     const std::uint32_t count = rays.count;
     for (std::uint32_t i = 0; i < count; ++i) {
         const RayRecord& r = *source[i];
@@ -531,6 +553,7 @@ bool Corvex::SmoothNormals() {
         rays.index[i] = i;
     }
     const auto finish = [&](bool result) {
+        w.FlushProgress();
         for (std::uint32_t k = 0; k < count; ++k) {
             RayRecord& r = *source[rays.index[k]];
             r.normal[0] = rays.nx[k];
@@ -555,9 +578,9 @@ bool Corvex::SmoothNormals() {
             AddNodeContribution(rays, begin, count, node->centre, k2 * node->radius2, weight, power);
         if (!nearCount) {
             // Every ray got its part: the running list goes on to the next node with the waiting rays.
-            AddProgress(weight);
+            w.AddProgress(weight);
             begin = waiting;
-            PopState();
+            w.PopState();
             continue;
         }
 
@@ -572,11 +595,11 @@ bool Corvex::SmoothNormals() {
         }
 
         State* const below = node->next;
-        if (!ShareWeights() || stack == below) {
+        if (!ShareWeights(w) || stack == below) {
             // Nothing finer can be had here: the near rays go on without this node's part.
-            while (stack != below && PopState()) {
+            while (stack != below && w.PopState()) {
             }
-            AddProgress(weight);
+            w.AddProgress(weight);
             begin = waiting;
             continue;
         }
@@ -600,7 +623,7 @@ bool Corvex::SmoothNormals() {
                 sideLast = sideLast ? sideLast : child;
                 continue;
             }
-            if (!ShareWeights()) {
+            if (!ShareWeights(w)) {
                 PushBlock(stack, side, sideLast);
                 return finish(false);
             }
@@ -622,14 +645,16 @@ bool Corvex::SmoothNormals() {
     return finish(!stop && !stack);
 }
 
-bool Corvex::TraceShadows(std::size_t light) {
+bool Corvex::TraceShadows(Walker& w, std::size_t light) const {
     const Vec3 p = lights[light].position;
-    if (!Reset()) {
+    RayRecord*& rayList = w.rayList;
+    if (!Reset(w)) {
         rayList = nullptr;
         return !stop;
     }
+    State*& stack = w.stack;
     const double smallest = kSmallestRelativeRadius * std::sqrt(std::max(stack->radius2, 0.0));
-    const auto [source, runs, spare, count] = walk.Gather<ShadowRay>(rayList);
+    const auto [source, runs, spare, count] = w.walk.Gather<ShadowRay>(rayList);
     for (std::uint32_t i = 0; i < count; ++i) {
         const RayRecord& r = *source[i];
         runs[i] = {r.origin - p, r.hit, r.footprint * r.travelled * shadowCone, i};
@@ -670,18 +695,18 @@ bool Corvex::TraceShadows(std::size_t light) {
         }
 
         if (!inside) {
-            AddProgress(weight);
+            w.AddProgress(weight);
             begin = waiting;
             end = passEnd;
-            PopState();
+            w.PopState();
             continue;
         }
 
         State* const below = node->next;
-        if (!Expand(1) || stack == below) {
-            while (stack != below && PopState()) {
+        if (!Expand(w, 1) || stack == below) {
+            while (stack != below && w.PopState()) {
             }
-            AddProgress(weight);
+            w.AddProgress(weight);
             begin = waiting;
             end = passEnd;
             continue;
@@ -703,7 +728,7 @@ bool Corvex::TraceShadows(std::size_t light) {
                 sideLast = sideLast ? sideLast : child;
                 continue;
             }
-            if (!Expand(1)) {
+            if (!Expand(w, 1)) {
                 PushBlock(stack, side, sideLast);
                 rayList = nullptr;
                 return true;
@@ -714,7 +739,7 @@ bool Corvex::TraceShadows(std::size_t light) {
             break;
         }
         if (!side) {
-            AddProgress(weight);
+            w.AddProgress(weight);
             begin = waiting;
             end = passEnd;
             continue;
@@ -722,10 +747,10 @@ bool Corvex::TraceShadows(std::size_t light) {
         std::copy(spare, spare + inside, runs + passEnd);
         end = passEnd + inside;
 
-        sortReference = p;
+        w.sortReference = p;
         State head;
         head.next = stack;
-        SortFrontToBack(below, &head);
+        SortFrontToBack(w, below, &head);
         stack = head.next;
         double total = 0;
         for (State* n = stack; n != below; n = n->next) {
@@ -744,6 +769,7 @@ bool Corvex::TraceShadows(std::size_t light) {
         deepest->rays = static_cast<std::int32_t>(waiting);
         begin = passEnd;
     }
+    w.FlushProgress();
     if (stop) {
         return false;
     }

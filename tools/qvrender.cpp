@@ -1,9 +1,10 @@
-// qvrender SCRIPT [-o IMAGE] [-s WIDTHxHEIGHT] [--codec FOURCC]: builds a script headless, as a
+// qvrender SCRIPT [-o IMAGE] [-s WIDTHxHEIGHT] [-t THREADS] [--codec FOURCC]: builds a script headless, as a
 // document's Build does, and writes the picture to IMAGE (.bmp or .ico; by default the script's name
 // with .bmp, in the current folder). Frames that the script saves with save_frame go to
 // IMAGE-0001.bmp and on, or, when IMAGE is an .avi file, into that video through the compressor
 // named by --codec ("DIB " for none; by default the one the program would choose); a script
-// without save_frame cannot make a video.
+// without save_frame cannot make a video. The render traces on THREADS threads, by default one per
+// core; the picture is the same on any number.
 // The log goes to the standard streams as in the program's output window. Exit status: 0 success,
 // 1 the build failed or no engine was made, 2 bad arguments or an unreadable script. Ctrl+C stops
 // the build as the Stop command does.
@@ -35,7 +36,18 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: qvrender SCRIPT [-o IMAGE] [-s WIDTHxHEIGHT] [--codec FOURCC]";
+constexpr const char* kUsage =
+    "usage: qvrender SCRIPT [-o IMAGE] [-s WIDTHxHEIGHT] [-t THREADS] [--codec FOURCC]";
+
+constexpr const char* kHelp =
+    "Builds a Quorvane script headless and writes its picture.\n"
+    "  -o IMAGE          the picture: .bmp or .ico, or an .avi video of the frames that save_frame saves\n"
+    "                    (default: the script's name with .bmp, in the current folder)\n"
+    "  -s WIDTHxHEIGHT   the picture's size (default 320x240)\n"
+    "  -t, --threads N   render on N threads, 1 to 1024 (default: one per core)\n"
+    "  --codec FOURCC    the video's compressor, DIB for none (default: the program's choice)\n"
+    "  -h, --help        show this text\n"
+    "Exit status: 0 success, 1 the build failed, 2 bad arguments or an unreadable script.\n";
 
 enum class ImageKind { Bmp, Icon, Avi };
 
@@ -45,7 +57,9 @@ struct Options {
     ImageKind kind = ImageKind::Bmp;
     std::int32_t width = 0; // 0: the build context's default size
     std::int32_t height = 0;
+    std::int32_t threads = 0;    // 0: one per core
     std::optional<FOURCC> codec; // none: the program's own choice
+    bool help = false;
 };
 
 // The stop flag of the running engine, for the Ctrl+C handler; an atomic byte is lock-free, so
@@ -113,6 +127,14 @@ bool ParseSize(const std::string& text, std::int32_t& width, std::int32_t& heigh
            number(std::string_view(text).substr(x + 1), height);
 }
 
+// A whole number from 1 to 1024.
+bool ParseThreads(const std::string& text, std::int32_t& threads) {
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    threads = std::stoi(text);
+    return threads >= 1 && threads <= 1024;
+}
+
 // One to four printable characters, padded with blanks as "DIB " is.
 bool ParseFourCC(const std::string& text, FOURCC& code) {
     if (text.empty() || text.size() > 4)
@@ -131,7 +153,11 @@ bool ParseFourCC(const std::string& text, FOURCC& code) {
 int ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "-o" || arg == "-s" || arg == "--codec") {
+        if (arg == "-h" || arg == "--help") {
+            options.help = true;
+            return 0;
+        }
+        if (arg == "-o" || arg == "-s" || arg == "-t" || arg == "--threads" || arg == "--codec") {
             if (i + 1 >= argc)
                 return BadArguments("option " + arg + " needs a value");
             const std::string value = argv[++i];
@@ -142,6 +168,9 @@ int ParseOptions(int argc, char** argv, Options& options) {
                 if (!ParseFourCC(value, code))
                     return BadArguments("bad codec '" + value + "', expected up to four characters");
                 options.codec = code;
+            } else if (arg == "-t" || arg == "--threads") {
+                if (!ParseThreads(value, options.threads))
+                    return BadArguments("bad thread count '" + value + "', expected 1 to 1024");
             } else if (!ParseSize(value, options.width, options.height)) {
                 return BadArguments("bad image size '" + value + "', expected WIDTHxHEIGHT");
             }
@@ -286,9 +315,10 @@ int NoFrames(const Options& options) {
     return 1;
 }
 
-std::uint64_t ThreadUserTime() {
+// The user time of every thread, as the render runs on several.
+std::uint64_t ProcessUserTime() {
     rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
+    getrusage(RUSAGE_SELF, &usage);
     return (static_cast<std::uint64_t>(usage.ru_utime.tv_sec) * 1000000 + usage.ru_utime.tv_usec) * 10;
 }
 
@@ -298,6 +328,10 @@ int main(int argc, char** argv) {
     Options options;
     if (const int status = ParseOptions(argc, argv, options))
         return status;
+    if (options.help) {
+        std::cout << kUsage << "\n" << kHelp;
+        return 0;
+    }
 
     BuildContext context;
     std::FILE* script = std::fopen(options.script.c_str(), "rb");
@@ -314,6 +348,7 @@ int main(int argc, char** argv) {
     if (options.width > 0)
         context.SetRequestedSize(options.width, options.height);
     context.memoryBudget = DocumentMemoryBudget();
+    context.renderThreads = options.threads;
 
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
@@ -355,7 +390,7 @@ int main(int argc, char** argv) {
     const auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 100;
     std::cout << (g_interrupted ? "interrupted: " : "finished: ")
               << FormatElapsedTime(static_cast<std::uint64_t>(ticks))
-              << " (clear proc time: " << FormatElapsedTime(ThreadUserTime()) << ")" << std::endl;
+              << " (clear proc time: " << FormatElapsedTime(ProcessUserTime()) << ")" << std::endl;
 
     signal(SIGINT, SIG_DFL);
     g_stop = nullptr;

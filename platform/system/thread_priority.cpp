@@ -29,3 +29,14 @@ bool LowerCurrentThreadPriority() {
         return false;
     return ::setpriority(PRIO_PROCESS, ThreadId(), now + kBelowNormalStep) == 0;
 }
+
+bool LowerToBuildWorkerPriority() {
+    errno = 0;
+    // Addressed by the process id, the niceness is the main thread's.
+    const int main = ::getpriority(PRIO_PROCESS, ::getpid());
+    const int now = CurrentThreadNiceness();
+    if (errno != 0)
+        return false;
+    const int target = main + kBelowNormalStep;
+    return now >= target || ::setpriority(PRIO_PROCESS, ThreadId(), target) == 0;
+}

@@ -6,6 +6,7 @@
 #include "engine/affine.h"
 #include "engine/affine_transform.h"
 #include "engine/vec3.h"
+#include "engine/walker.h"
 #include "tests/engine/engine_test_support.h"
 
 namespace {
@@ -173,14 +174,14 @@ TEST(AffineEngineTest, ChildState_ScalesRadiusByOperatorNorm) {
         a->radius2 = 9;
         Digraph::Subset* e = AddEdge(engine, engine.rootSet, a, c.map);
         ASSERT_TRUE(e->Build(c.map));
-        ASSERT_TRUE(engine.Reset());
-        auto& root = *engine.stack;
-        ASSERT_TRUE(engine.PushState());
-        EXPECT_TRUE(engine.ChildState(root, *e));
-        EXPECT_NEAR(engine.stack->radius2, 9 * c.factor, 1e-12);
+        ASSERT_TRUE(engine.Reset(engine.MainWalker()));
+        auto& root = *engine.MainWalker().stack;
+        ASSERT_TRUE(engine.MainWalker().PushState());
+        EXPECT_TRUE(engine.ChildState(engine.MainWalker(), root, *e));
+        EXPECT_NEAR(engine.MainWalker().stack->radius2, 9 * c.factor, 1e-12);
         Vec3 mapped;
         e->Apply(a->centre, mapped);
-        EXPECT_NEAR((engine.stack->centre - mapped).Length2(), 0, 1e-24);
+        EXPECT_NEAR((engine.MainWalker().stack->centre - mapped).Length2(), 0, 1e-24);
     }
 }
 

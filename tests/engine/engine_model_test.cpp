@@ -4,6 +4,7 @@
 
 #include "engine/affine.h"
 #include "engine/mebius.h"
+#include "engine/walker.h"
 #include "tests/engine/engine_test_support.h"
 
 namespace {
@@ -39,21 +40,21 @@ TEST(EngineModelTest, NewEngine_HasDefaultsForEveryField) {
 TEST(EngineModelTest, PushState_CreatesAtMostOneStateBeyondTheLimit) {
     Affine engine;
     for (int i = 0; i <= Corvex::kStateLimit; ++i) {
-        ASSERT_TRUE(engine.PushState());
+        ASSERT_TRUE(engine.MainWalker().PushState());
     }
-    EXPECT_EQ(engine.stateCount, Corvex::kStateLimit + 1);
-    EXPECT_FALSE(engine.PushState());
-    EXPECT_EQ(engine.stateCount, Corvex::kStateLimit + 1);
+    EXPECT_EQ(engine.MainWalker().stateCount, Corvex::kStateLimit + 1);
+    EXPECT_FALSE(engine.MainWalker().PushState());
+    EXPECT_EQ(engine.MainWalker().stateCount, Corvex::kStateLimit + 1);
 
     // A freed state is reused without creating one.
-    ASSERT_TRUE(engine.PopState());
-    EXPECT_TRUE(engine.PushState());
-    engine.ReleaseStates();
-    EXPECT_EQ(engine.stack, nullptr);
-    EXPECT_FALSE(engine.PopState());
-    engine.FreeStateLists();
-    EXPECT_EQ(engine.stateCount, 0);
-    EXPECT_EQ(engine.freeStates, nullptr);
+    ASSERT_TRUE(engine.MainWalker().PopState());
+    EXPECT_TRUE(engine.MainWalker().PushState());
+    engine.MainWalker().ReleaseStates();
+    EXPECT_EQ(engine.MainWalker().stack, nullptr);
+    EXPECT_FALSE(engine.MainWalker().PopState());
+    engine.MainWalker().FreeStateLists();
+    EXPECT_EQ(engine.MainWalker().stateCount, 0);
+    EXPECT_EQ(engine.MainWalker().freeStates, nullptr);
 }
 
 TEST(EngineModelTest, Reset_PushesRootStateOfRootSet) {
@@ -61,9 +62,9 @@ TEST(EngineModelTest, Reset_PushesRootStateOfRootSet) {
     SetNode* a = engine.NewSet();
     engine.rootSet->centre = {1, 2, 3};
     engine.rootSet->radius2 = 4;
-    ASSERT_TRUE(engine.PushState());
-    ASSERT_TRUE(engine.Reset());
-    auto* root = static_cast<Affine::AffineState*>(engine.stack);
+    ASSERT_TRUE(engine.MainWalker().PushState());
+    ASSERT_TRUE(engine.Reset(engine.MainWalker()));
+    auto* root = static_cast<Affine::AffineState*>(engine.MainWalker().stack);
     EXPECT_EQ(root->next, nullptr);
     EXPECT_EQ(root->set, engine.rootSet);
     EXPECT_EQ(root->centre, (Vec3{1, 2, 3}));
@@ -176,8 +177,8 @@ TEST(MebiusShellTest, EdgesComposeAsSphereMaps) {
     EXPECT_NEAR(p.x, 4, 1e-12);
     EXPECT_NEAR(p.y, 4, 1e-12);
     delete copy;
-    ASSERT_TRUE(engine.Reset());
-    EXPECT_EQ(static_cast<Mebius::MebiusState*>(engine.stack)->transform.m[18], 1);
+    ASSERT_TRUE(engine.Reset(engine.MainWalker()));
+    EXPECT_EQ(static_cast<Mebius::MebiusState*>(engine.MainWalker().stack)->transform.m[18], 1);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/build_context.h"
 #include "engine/mebius.h"
+#include "engine/walker.h"
 #include "tests/engine/engine_test_support.h"
 #include "tests/engine/render_scenes.h"
 
@@ -251,9 +252,9 @@ struct ChildFixture : ::testing::Test {
         MakeRoot(g);
         target = g.NewSet();
         AddEdge(g, g.rootSet, target);
-        ASSERT_TRUE(g.Reset());
+        ASSERT_TRUE(g.Reset(g.MainWalker()));
     }
-    Mebius::MebiusState& Top() { return *static_cast<Mebius::MebiusState*>(g.stack); }
+    Mebius::MebiusState& Top() { return *static_cast<Mebius::MebiusState*>(g.MainWalker().stack); }
 
     Mebius g;
     SetNode* target = nullptr;
@@ -266,8 +267,8 @@ TEST_F(ChildFixture, ChildState_MapsTargetSphereUnderParentThenEdge) {
     target->radius2 = 1;
     Mebius::MebiusSubset edge = Edge(Map(MapType::Inverse, {0, 0, 0, 2}));
     edge.target = target;
-    ASSERT_TRUE(g.PushState());
-    EXPECT_TRUE(g.ChildState(parent, edge));
+    ASSERT_TRUE(g.MainWalker().PushState());
+    EXPECT_TRUE(g.ChildState(g.MainWalker(), parent, edge));
     ExpectNear(Top().centre, {16.0 / 15, 2, 0}, 1e-14);
     EXPECT_NEAR(Top().radius2, 16.0 / 225, 1e-14);
     MebiusTransform expected;
@@ -292,13 +293,13 @@ TEST_F(ChildFixture, Subdivide_GivesHugeRadiusWhenImageIsNoProperSphere) {
         SCOPED_TRACE(c.name);
         target->centre = c.centre;
         target->radius2 = c.radius2;
-        ASSERT_TRUE(g.Reset());
-        Corvex::State* parent = g.stack;
+        ASSERT_TRUE(g.Reset(g.MainWalker()));
+        Corvex::State* parent = g.MainWalker().stack;
         parent->centre = {0, 0, 7};
-        ASSERT_TRUE(g.Subdivide(parent));
-        ASSERT_NE(g.stack, parent);
-        EXPECT_EQ(g.stack->radius2, 1e10);
-        EXPECT_TRUE(std::isfinite(g.stack->centre.Length2()));
+        ASSERT_TRUE(g.Subdivide(g.MainWalker(), parent));
+        ASSERT_NE(g.MainWalker().stack, parent);
+        EXPECT_EQ(g.MainWalker().stack->radius2, 1e10);
+        EXPECT_TRUE(std::isfinite(g.MainWalker().stack->centre.Length2()));
     }
 }
 

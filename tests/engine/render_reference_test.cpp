@@ -87,6 +87,43 @@ TEST(RenderReference, ScenesMatchTheirReferenceImages) {
     }
 }
 
+// Threads trace the same tiles in the same strips, so the picture and its depths are the same to the
+// byte whatever their number: for one tile, for tiles in flight side by side, and for tiles that take
+// turns in one ray array when the budget holds no more.
+TEST(RenderReference, PicturesAreTheSameToTheByteOnAnyNumberOfThreads) {
+    struct Size {
+        std::int32_t width, height;
+        std::int64_t budget;
+    };
+    const Size sizes[] = {{96, 72, 64 << 20}, {400, 60, 64 << 20}, {160, 120, 2 << 20}};
+    for (const Scene& scene : All()) {
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(scene.name + " " + std::to_string(size.width) + " x " + std::to_string(size.height));
+            std::vector<unsigned char> first;
+            std::vector<float> firstDepth;
+            for (std::int32_t threads : {1, 2, 3, 8}) {
+                SCOPED_TRACE(threads);
+                BuildContext context;
+                context.SetRequestedSize(size.width, size.height);
+                context.memoryBudget = size.budget;
+                context.renderThreads = threads;
+                std::unique_ptr<Affine> engine = Make(scene, context);
+                ASSERT_TRUE(engine->Render()) << engine->errorText.Text();
+                const std::vector<unsigned char> picture(context.pixels,
+                                                         context.pixels + context.stride * context.height);
+                const std::vector<float> depth(context.depth, context.depth + context.width * context.height);
+                if (threads == 1) {
+                    first = picture;
+                    firstDepth = depth;
+                    continue;
+                }
+                EXPECT_TRUE(picture == first);
+                EXPECT_EQ(std::memcmp(depth.data(), firstDepth.data(), depth.size() * sizeof(float)), 0);
+            }
+        }
+    }
+}
+
 // The walks' AVX2 kernels and their plain versions do the same arithmetic in the same order, so
 // they must give every ray the same normal, hit, origin and colour to the bit, which the pictures'
 // bytes alone could hide. The last tile's rays stay in the ray array after a render. (Without AVX2

@@ -156,6 +156,16 @@ TEST_F(RenderFixture, Render_StopRequestEndsRenderAndLeavesDepthInvalid) {
     EXPECT_STREQ(engine.PointTextAt(1000, 1000), "");
 }
 
+std::atomic<int> g_startedThreads{0};
+
+TEST_F(RenderFixture, Render_StartsEachThreadBesideTheCallerThroughTheHook) {
+    context.renderThreads = 3;
+    context.threadStartCallback = [] { ++g_startedThreads; };
+    ASSERT_TRUE(engine.Render());
+    EXPECT_EQ(g_startedThreads, 2);
+    EXPECT_DOUBLE_EQ(context.progress, 100.0);
+}
+
 TEST_F(RenderFixture, PointTextAt_GivesScenePointUnderPixel) {
     EXPECT_STREQ(engine.PointTextAt(50, 50), ""); // nothing rendered yet
     ASSERT_TRUE(engine.Render());
@@ -194,6 +204,7 @@ TEST(AllocateRays, SizesTilesFromTheBudget) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         BuildContext context;
         context.memoryBudget = c.budget;
+        context.renderThreads = 1;
         Affine engine;
         engine.context = &context;
         engine.antialiasing = c.antialiasing;
@@ -205,7 +216,37 @@ TEST(AllocateRays, SizesTilesFromTheBudget) {
         EXPECT_EQ(engine.tileHeight, c.tileHeight);
         EXPECT_EQ(engine.rayBytes, 128u * c.tileWidth * c.tileHeight);
         ASSERT_NE(engine.rays, nullptr);
-        EXPECT_EQ(engine.rays[engine.rayBytes / 128 - 1].flags, 0);
+    }
+}
+
+TEST(AllocateRays, ThreadsShareTheBudgetAndKeepTheTiles) {
+    struct Case {
+        std::int32_t size;
+        std::int64_t budget;
+        std::int32_t threads;
+        std::int32_t tileSide;
+        std::uint64_t arrays; // tiles in flight, each with its own rays
+    };
+    // The 2000 x 2000 picture takes 12008000 bytes; 35000000 more hold three of its tiles' rays.
+    const Case cases[] = {
+        {2000, std::int64_t(1) << 34, 8, 286, 8},
+        {2000, 49482106, 8, 286, 3},
+        {2000, 49482106, 2, 286, 2},
+        {1000, 8551579, 8, 200, 1},
+        {300, std::int64_t(1) << 34, 8, 300, 1}, // one tile
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " on " + std::to_string(c.threads));
+        BuildContext context;
+        context.memoryBudget = c.budget;
+        context.renderThreads = c.threads;
+        Affine engine;
+        engine.context = &context;
+        engine.sampleWidth = engine.sampleHeight = static_cast<std::uint32_t>(c.size);
+        engine.AllocateRays();
+        EXPECT_EQ(engine.tileWidth, c.tileSide);
+        EXPECT_EQ(engine.tileHeight, c.tileSide);
+        EXPECT_EQ(engine.rayBytes, c.arrays * 128 * c.tileSide * c.tileSide);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/affine.h"
 #include "engine/build_context.h"
+#include "engine/walker.h"
 #include "tests/engine/engine_test_support.h"
 
 namespace {
@@ -98,31 +99,31 @@ TEST(SphereTreeTest, ShareWeights_EstimatesSimilarityDimension) {
         BuildScene(g, a);
         g.Prepare();
         ASSERT_EQ(g.stop, 0);
-        ASSERT_TRUE(g.Reset());
+        ASSERT_TRUE(g.Reset(g.MainWalker()));
         for (int i = 0; i < 6; ++i) {
-            ASSERT_TRUE(g.ShareWeights());
+            ASSERT_TRUE(g.ShareWeights(g.MainWalker()));
         }
-        EXPECT_NEAR(g.stack->dimension, a.dimension, 1e-6);
+        EXPECT_NEAR(g.MainWalker().stack->dimension, a.dimension, 1e-6);
         // Equal children share their parent's weight equally.
-        EXPECT_NEAR(g.stack->weight, g.stack->next->weight, 1e-15);
+        EXPECT_NEAR(g.MainWalker().stack->weight, g.MainWalker().stack->next->weight, 1e-15);
     }
 }
 
 // Counts which edge of a set the random choice follows over many node streams, by the sign of
 // the child's centre along x (the two edges translate to -5 and +5).
 std::vector<int> CountChoices(Affine& g, int draws) {
-    EXPECT_TRUE(g.Reset());
-    EXPECT_TRUE(g.Subdivide(g.stack));
-    auto* node = static_cast<Digraph::DigraphState*>(g.stack);
+    EXPECT_TRUE(g.Reset(g.MainWalker()));
+    EXPECT_TRUE(g.Subdivide(g.MainWalker(), g.MainWalker().stack));
+    auto* node = static_cast<Digraph::DigraphState*>(g.MainWalker().stack);
     MulCongruential40 stream = MulCongruential40::DefaultSeed();
     std::vector<int> counts(3);
     for (int i = 0; i < draws; ++i) {
         stream.Next();
         node->stream = stream;
-        EXPECT_TRUE(g.Subdivide(node));
-        for (Corvex::State* s = g.stack; s != node; s = g.stack) {
+        EXPECT_TRUE(g.Subdivide(g.MainWalker(), node));
+        for (Corvex::State* s = g.MainWalker().stack; s != node; s = g.MainWalker().stack) {
             counts[s->centre.x < -1 ? 0 : s->centre.x > 1 ? 2 : 1]++;
-            g.PopState();
+            g.MainWalker().PopState();
         }
     }
     return counts;
@@ -186,15 +187,15 @@ TEST(SphereTreeTest, Subdivide_ChooseCountFollowsWeightsAndZeroStreams) {
         ASSERT_EQ(g.stop, 0);
         std::vector<int> counts;
         if (c.zeroStream) {
-            ASSERT_TRUE(g.Reset());
-            ASSERT_TRUE(g.Subdivide(g.stack));
+            ASSERT_TRUE(g.Reset(g.MainWalker()));
+            ASSERT_TRUE(g.Subdivide(g.MainWalker(), g.MainWalker().stack));
             counts.assign(3, 0);
-            Corvex::State* node = g.stack;
+            Corvex::State* node = g.MainWalker().stack;
             for (int i = 0; i < 1000; ++i) {
-                ASSERT_TRUE(g.Subdivide(node));
-                for (Corvex::State* s = g.stack; s != node; s = g.stack) {
+                ASSERT_TRUE(g.Subdivide(g.MainWalker(), node));
+                for (Corvex::State* s = g.MainWalker().stack; s != node; s = g.MainWalker().stack) {
                     counts[s->centre.x < -1 ? 0 : s->centre.x > 1 ? 2 : 1]++;
-                    g.PopState();
+                    g.MainWalker().PopState();
                 }
             }
         } else {
@@ -213,17 +214,17 @@ TEST(SphereTreeTest, Subdivide_ChooseCountFollowsWeightsAndZeroStreams) {
 TEST(SphereTreeTest, SortFrontToBack_OrdersNearestFirstAndKeepsTies) {
     Affine g;
     const double xs[] = {5, 1, 3, 1, -2, 4};
-    ASSERT_TRUE(g.PushState()); // the end of the list
-    Corvex::State* end = g.stack;
+    ASSERT_TRUE(g.MainWalker().PushState()); // the end of the list
+    Corvex::State* end = g.MainWalker().stack;
     for (double x : xs) {
-        ASSERT_TRUE(g.PushState());
-        g.stack->centre = {x, 0, 0};
+        ASSERT_TRUE(g.MainWalker().PushState());
+        g.MainWalker().stack->centre = {x, 0, 0};
     }
-    ASSERT_TRUE(g.PushState()); // the head
-    Corvex::State* head = g.stack;
+    ASSERT_TRUE(g.MainWalker().PushState()); // the head
+    Corvex::State* head = g.MainWalker().stack;
     Corvex::State* tie = head->next->next->next; // the x = 1 pushed last
-    g.sortReference = {1, 0, 0};
-    g.SortFrontToBack(end, head);
+    g.MainWalker().sortReference = {1, 0, 0};
+    g.SortFrontToBack(g.MainWalker(), end, head);
     std::vector<double> order;
     EXPECT_EQ(head->next, tie);
     for (Corvex::State* s = head->next; s != end; s = s->next) {
@@ -284,12 +285,12 @@ TEST(SphereTreeTest, IntersectRays_FindsTheNearestHitOfBruteForce) {
                 rays[i].origin = rays[i].origin + Vec3{0.5 * std::sin(i * 1.3), 0.5 * std::cos(i * 0.7), 0};
             }
         }
-        g.rayList = &rays[0];
-        g.eye = eye;
-        g.pass = pass;
-        g.tileShare = 100;
+        g.MainWalker().rayList = &rays[0];
+        g.MainWalker().eye = eye;
+        g.MainWalker().pass = pass;
+        g.MainWalker().tileShare = 100;
         context.progress = 0;
-        ASSERT_TRUE(g.IntersectRays());
+        ASSERT_TRUE(g.IntersectRays(g.MainWalker()));
         // The finished nodes' shares add up to the whole tile.
         EXPECT_NEAR(context.progress, 100, 1e-9);
 
@@ -332,9 +333,9 @@ TEST(SphereTreeTest, IntersectRays_InCrossSectionRefinesOnlyAtThePlane) {
         g.sectionNormal = {0, 0, 1};
         g.sectionOffset = offset;
         std::vector<RayRecord> rays = MakeRays({0.3, 0.2, -10}, 40, 0.002);
-        g.rayList = &rays[0];
-        g.eye = {0.3, 0.2, -10};
-        ASSERT_TRUE(g.IntersectRays());
+        g.MainWalker().rayList = &rays[0];
+        g.MainWalker().eye = {0.3, 0.2, -10};
+        ASSERT_TRUE(g.IntersectRays(g.MainWalker()));
         int hits = 0;
         for (const RayRecord& r : rays) {
             if (r.hitMaterial) {
@@ -374,10 +375,11 @@ TEST(SphereTreeTest, Walks_EndOnSetsMappedOntoThemselves) {
         BuildSelfMapScene(g, edges);
         std::vector<RayRecord> rays = MakeRays({0, 0, -10}, 4, 1e-4);
         auto walks = std::async(std::launch::async, [&g, &rays] {
-            bool ok = g.Reset() && g.Expand(1);
-            g.rayList = &rays[0];
-            g.eye = {0, 0, -10};
-            return g.IntersectRays() && g.Reset() && g.ShareWeights() && ok;
+            bool ok = g.Reset(g.MainWalker()) && g.Expand(g.MainWalker(), 1);
+            g.MainWalker().rayList = &rays[0];
+            g.MainWalker().eye = {0, 0, -10};
+            return g.IntersectRays(g.MainWalker()) && g.Reset(g.MainWalker()) &&
+                   g.ShareWeights(g.MainWalker()) && ok;
         });
         const bool ended = walks.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
         if (!ended) {
@@ -391,10 +393,10 @@ TEST(SphereTreeTest, Walks_EndOnSetsMappedOntoThemselves) {
 
 TEST(SphereTreeTest, Subdivide_OfAnEngineWithoutSetsGivesNoChildren) {
     Affine g;
-    ASSERT_TRUE(g.Reset());
-    Corvex::State* root = g.stack;
-    EXPECT_TRUE(g.Subdivide(root));
-    EXPECT_EQ(g.stack, root);
+    ASSERT_TRUE(g.Reset(g.MainWalker()));
+    Corvex::State* root = g.MainWalker().stack;
+    EXPECT_TRUE(g.Subdivide(g.MainWalker(), root));
+    EXPECT_EQ(g.MainWalker().stack, root);
 }
 
 } // namespace

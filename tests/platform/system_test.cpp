@@ -4,6 +4,7 @@
 #include "platform/system/named_mutex.h"
 #include "platform/system/program_path.h"
 #include "platform/system/shell_open.h"
+#include "platform/system/thread_priority.h"
 #include "platform/system/thread_time.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include "tests/small_file_system.h"
 
@@ -55,6 +58,30 @@ TEST(ThreadTime, UserTimeGrowsWithWork) {
     for (long i = 0; !(after = CurrentThreadUserTime()) || *after == *before; ++i)
         sink = sink + double(i) * 0.5;
     EXPECT_GT(*after, *before);
+}
+
+// A render thread started by a lowered build worker inherits the worker's priority and keeps it; one
+// started at normal priority comes down to it.
+TEST(ThreadPriority, RenderThreadsRunAtTheBuildWorkersPriority) {
+    const int normal = CurrentThreadNiceness();
+    int worker = 0;
+    int inherited = 0;
+    int lowered = 0;
+    std::thread([&] {
+        ASSERT_TRUE(LowerCurrentThreadPriority());
+        worker = CurrentThreadNiceness();
+        std::thread([&] {
+            ASSERT_TRUE(LowerToBuildWorkerPriority());
+            inherited = CurrentThreadNiceness();
+        }).join();
+    }).join();
+    std::thread([&] {
+        ASSERT_TRUE(LowerToBuildWorkerPriority());
+        lowered = CurrentThreadNiceness();
+    }).join();
+    EXPECT_GT(worker, normal);
+    EXPECT_EQ(inherited, worker);
+    EXPECT_EQ(lowered, worker);
 }
 
 TEST(ProgramPath, FolderOfPath) {

@@ -199,6 +199,27 @@ TEST_F(Qvrender, DemoScriptRendersLit) {
     EXPECT_GE(brightest, 128);
 }
 
+TEST_F(Qvrender, ThreadCountLeavesThePictureAlone) {
+    const std::string demo = "'" QV_FIXTURES_DIR "/../../res/demo.qvrb' -s 64x48";
+    ASSERT_EQ(Run(demo + " -o one.bmp -t 1").status, 0);
+    ASSERT_EQ(Run(demo + " -o three.bmp --threads 3").status, 0);
+    const std::string one = ReadFile(dir / "one.bmp");
+    ASSERT_GT(one.size(), 54u);
+    EXPECT_TRUE(one == ReadFile(dir / "three.bmp"));
+}
+
+TEST_F(Qvrender, HelpListsTheOptions) {
+    const Result r = Run("--help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(
+        r.out.rfind("usage: qvrender SCRIPT [-o IMAGE] [-s WIDTHxHEIGHT] [-t THREADS] [--codec FOURCC]\n", 0),
+        0u)
+        << r.out;
+    EXPECT_NE(r.out.find("  -t, --threads N   render on N threads, 1 to 1024 (default: one per core)\n"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST_F(Qvrender, EngineErrorIsEchoedOnTheOutput) {
     Script("flat.qvrb", "build A; set A = scale(0.5) A + translate(1, 0, 0) scale(0.5) A;\ncamera "
                         "position(0, 0, -5) direction(0, 0, 1) vertical(0, 0, 0);\n");
@@ -241,6 +262,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentCase{"MissingCodec", "s.qvrb -o s.avi --codec QQQQ",
                                  "qvrender: codec 'QQQQ' is not installed"},
                     ArgumentCase{"UnknownOption", "s.qvrb -x", "qvrender: unknown option -x"},
+                    ArgumentCase{"NoThreads", "s.qvrb -t 0",
+                                 "qvrender: bad thread count '0', expected 1 to 1024"},
+                    ArgumentCase{"TooManyThreads", "s.qvrb --threads 2000",
+                                 "qvrender: bad thread count '2000', expected 1 to 1024"},
                     ArgumentCase{"TwoScripts", "s.qvrb s.qvrb", "qvrender: more than one script given"}),
     [](const testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.name); });
 

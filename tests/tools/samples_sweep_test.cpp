@@ -112,6 +112,58 @@ TEST_P(SampleSweep, BuildsWithoutErrorIntoAPicture) {
     }
 }
 
+// Every frame's pixels, as one checksum each.
+struct FrameSums {
+    BuildContext* context = nullptr;
+    std::vector<std::uint64_t> sums;
+
+    static std::uint64_t Sum(const BuildContext& context) {
+        std::uint64_t h = 1469598103934665603u;
+        for (std::uint64_t i = 0; context.pixels && i < std::uint64_t(context.stride) * context.height; ++i)
+            h = (h ^ context.pixels[i]) * 1099511628211u;
+        return h;
+    }
+    static bool Take(void* data) {
+        auto& self = *static_cast<FrameSums*>(data);
+        self.sums.push_back(Sum(*self.context));
+        return true;
+    }
+};
+
+// The frames of a sample rendered on `threads` threads, at a size that spans two tiles of 16 strips.
+std::vector<std::uint64_t> RenderOnThreads(int entry, std::int32_t threads) {
+    BuildContext context;
+    if (!SampleCatalog::LoadSampleText(context.text, entry))
+        return {};
+    context.SetRequestedSize(336, 24);
+    context.memoryBudget = 64 << 20;
+    context.renderThreads = threads;
+    FrameSums frames{&context, {}};
+    context.frameCallback = &FrameSums::Take;
+    context.frameCallbackData = &frames;
+    std::ostringstream out;
+    std::streambuf* savedOut = std::cout.rdbuf(out.rdbuf());
+    std::streambuf* savedErr = std::cerr.rdbuf(out.rdbuf());
+    std::unique_ptr<Digraph> engine = CreateEngine(context);
+    if (engine) {
+        engine->context = &context;
+        RunScript(*engine);
+    }
+    std::cout.rdbuf(savedOut);
+    std::cerr.rdbuf(savedErr);
+    frames.sums.push_back(FrameSums::Sum(context));
+    return frames.sums;
+}
+
+TEST_P(SampleSweep, IsTheSameToTheByteOnAnyNumberOfThreads) {
+    const std::vector<std::uint64_t> one = RenderOnThreads(GetParam().entry, 1);
+    ASSERT_FALSE(one.empty());
+    for (std::int32_t threads : {2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(RenderOnThreads(GetParam().entry, threads), one);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, SampleSweep, ::testing::ValuesIn(Samples()),
                          [](const ::testing::TestParamInfo<SampleCase>& info) {
                              std::string name;
