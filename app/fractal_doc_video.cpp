@@ -66,7 +66,7 @@ bool CFractalDoc::StartVideo() {
     if (context->fps > 0)
         recorder->fps = context->fps;
     const std::wstring path = dialog.GetPathName().toStdWString();
-    if (!recorder->Open(path.c_str(), context->requestedWidth, context->requestedHeight)) {
+    if (!recorder->Open(path.c_str(), context->requestedWidth, context->requestedHeight, g_videoCodec)) {
         const QString text = QStringLiteral("Can't open AVI file: ") +
                              QString::fromLocal8Bit(recorder->lastError ? recorder->lastError : "");
         if (g_pLogBar)

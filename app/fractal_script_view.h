@@ -27,6 +27,8 @@ public:
     void OnInitialUpdate() override;
     // Makes the document the active one (the status bar and the log's jumps follow it).
     void OnActivateView(bool activate, CView* activateView, CView* deactivateView) override;
+    // The Find and Replace dialogs in the interface language, like the program's own dialogs.
+    void OnShowFindReplaceDialog(CScintillaFindReplaceDlg& dialog) override;
     // WM_SCRIPT_RELOAD (wParam: the build's number, 0 for none): the engine rewrote the script; reload the
     // editor unless the document no longer waits for that build. Returns 1.
     LRESULT OnReloadText(WPARAM wParam, LPARAM lParam);
@@ -52,6 +54,9 @@ public:
     // Sets the editor text without touching the document's modified flag,
     // and forgets the undo history.
     void LoadText(const char* text);
+
+    // A new script window opens at this size (within the main window): a script's width and a page of it.
+    QSize sizeHint() const override;
 
 private:
     void ToggleMargin(int margin, int width);

@@ -205,7 +205,7 @@ TEST_F(ScriptViewTest, ConvertCrLfToLf_KeepsLoneCarriageReturns) {
     }
 }
 
-TEST_F(ScriptViewTest, ReloadMessage_ShowsTheRewrittenTextWithNothingToUndo) {
+TEST_F(ScriptViewTest, ReloadMessage_ShowsTheRewrittenTextWithNothingToUndoAndMarksItUnsaved) {
     Edit().SetText("camera {}\n");
     ActiveDoc()->SetModifiedFlag(false);
     Edit().ReplaceSel("// typed\n");
@@ -216,6 +216,11 @@ TEST_F(ScriptViewTest, ReloadMessage_ShowsTheRewrittenTextWithNothingToUndo) {
     EXPECT_EQ(view->SendMessage(WM_SCRIPT_RELOAD), 1);
     EXPECT_EQ(Edit().GetText(), "camera { position 1 2 3; }\n");
     EXPECT_FALSE(Edit().CanUndo());
+    EXPECT_TRUE(ActiveDoc()->IsModified()) << "the rewritten camera is not saved yet";
+
+    // The same text again changes nothing that needs saving.
+    ActiveDoc()->SetModifiedFlag(false);
+    EXPECT_EQ(view->SendMessage(WM_SCRIPT_RELOAD), 1);
     EXPECT_FALSE(ActiveDoc()->IsModified());
 
     ActiveDoc()->GetScriptText().AssignText("");
