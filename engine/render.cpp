@@ -29,10 +29,11 @@ std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) {
     return (a + b - 1) / b;
 }
 
-// One output byte from the sum of a pixel's samples of one colour component.
+// One output byte from the sum of a pixel's samples of one colour component. A colour that is not
+// a number (a script may give NaN for any of them) comes out black.
 unsigned char ToByte(double sum, double scale) {
     double v = sum * scale;
-    if (v < 0) {
+    if (!(v >= 0)) {
         v = 0;
     }
     const double rounded = v + 0.5;

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -149,6 +151,62 @@ INSTANTIATE_TEST_SUITE_P(
                    true, ""},
         ReportCase{"TracingDepthFarBeyondTheLastRay", kTriangle + kCamera + "tracing_depth(2147483647);",
                    true, ""}),
+    CaseName());
+
+// A colour that is not a number turns the pixels it reaches black; the others come out as with a
+// number in its place.
+struct NotANumberCase {
+    const char* name;
+    std::string script; // V stands for the value
+    const char* number;
+};
+
+class NotANumberColours : public testing::TestWithParam<NotANumberCase> {};
+
+TEST_P(NotANumberColours, TurnThePixelsTheyReachBlack) {
+    const auto render = [](const std::string& value, std::vector<unsigned char>& pixels) {
+        std::string script = GetParam().script;
+        for (std::size_t at; (at = script.find('V')) != std::string::npos;)
+            script.replace(at, 1, value);
+        RunHarness h;
+        const RunOutcome r = h.Run(script);
+        ASSERT_TRUE(r.ok) << r.err;
+        pixels.assign(h.context.pixels, h.context.pixels + std::size_t(h.context.stride) * h.context.height);
+    };
+    std::vector<unsigned char> withNaN;
+    std::vector<unsigned char> withNumber;
+    render("(0 / 0)", withNaN);
+    render(GetParam().number, withNumber);
+    ASSERT_EQ(withNaN.size(), withNumber.size());
+    int blackened = 0;
+    for (std::size_t k = 0; k < withNaN.size(); k += 3) {
+        const bool black = !withNaN[k] && !withNaN[k + 1] && !withNaN[k + 2];
+        const bool same = std::equal(withNaN.begin() + k, withNaN.begin() + k + 3, withNumber.begin() + k);
+        EXPECT_TRUE(black || same) << "byte " << k;
+        blackened += black && !same;
+    }
+    EXPECT_GT(blackened, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunScript, NotANumberColours,
+    testing::Values(
+        NotANumberCase{"Ambient", kTriangle + kCamera + "ambient(V);", "1"},
+        NotANumberCase{"Background",
+                       "camera position(0, 0, -4) direction(0, 0, -1) vertical(0, 1, 0);\n" + kTriangle +
+                           "background(V);",
+                       "1"},
+        NotANumberCase{"LightColour", kTriangle + kCamera + "light position(0.5, 0.5, -3) color(V);", "1"},
+        NotANumberCase{"SpotAngle",
+                       kTriangle + kCamera +
+                           "light position(0.5, 0.5, -3) direction(0, 0, 1) color(1) spot_angles(10, V);",
+                       "20"},
+        NotANumberCase{
+            "Reflection",
+            "set T = scale(0.5) T + translate(1, 0, 0) scale(0.5) T + translate(0, 1, 0) scale(0.5) T;\n"
+            "build T; reflection(V);\n" +
+                kCamera + "ambient(1); tracing_depth(2); reflect_background(1); background(0.5);",
+            "0.5"}),
     CaseName());
 
 TEST(RunScript, UndefinedSetsLeaveNoPicture) {
