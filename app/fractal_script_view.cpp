@@ -38,8 +38,6 @@ CFractalScriptView::CFractalScriptView() {
     MapMarginCheck(ID_VIEW_SELECTION_MARGIN, kSymbolMargin);
     MapMarginCheck(ID_VIEW_FOLD_MARGIN, kFoldMargin);
     MapUpdate(ID_INDICATOR_LINE, &CFractalScriptView::OnUpdateIndicatorLine);
-    MapMessage(WM_SCRIPT_RELOAD,
-               [this](WPARAM wParam, LPARAM lParam) { return OnReloadText(wParam, lParam); });
 
     // Any change of the text by the user makes the document modified.
     connect(&GetCtrl(), &QsciScintillaBase::SCN_MODIFIED, this,
@@ -126,15 +124,6 @@ void CFractalScriptView::OnActivateView(bool activate, CView* activateView, CVie
                 doc->StartProgressTimer();
         }
     CScintillaView::OnActivateView(activate, activateView, deactivateView);
-}
-
-LRESULT CFractalScriptView::OnReloadText(WPARAM serial, LPARAM) {
-    // A build that the document gave up may still report its rewrite; the text is no longer its.
-    auto* doc = dynamic_cast<CFractalDoc*>(GetDocument());
-    if (!doc || (serial != 0 && !doc->IsCurrentBuild(std::uint32_t(serial))))
-        return 1;
-    LoadScriptText(this);
-    return 1;
 }
 
 void CFractalScriptView::LoadText(const char* text) {

@@ -27,9 +27,6 @@ public:
     void OnInitialUpdate() override;
     // Makes the document the active one (the status bar and the log's jumps follow it).
     void OnActivateView(bool activate, CView* activateView, CView* deactivateView) override;
-    // WM_SCRIPT_RELOAD (wParam: the build's number, 0 for none): the engine rewrote the script; reload the
-    // editor unless the document no longer waits for that build. Returns 1.
-    LRESULT OnReloadText(WPARAM wParam, LPARAM lParam);
 
     void SetStyle(int style, Color fore, Color back = 0xFFFFFF);
     void DefineMarker(int marker, int symbol, Color fore, Color back);

@@ -6,6 +6,7 @@
 #include "app/resource.h"
 #include "platform/framework/doc_template.h"
 #include "platform/framework/win_app.h"
+#include "script/build_session.h"
 #include "video/codec_settings.h"
 
 #include <vector>
@@ -92,7 +93,7 @@ void CMainFrame::OnClose() {
     const std::vector<CFractalDoc*> docs = AllDocuments();
     // Every build is asked to stop before the first question.
     for (CFractalDoc* doc : docs) {
-        doc->closing = true;
+        doc->session->Close();
         doc->OnStopBuild();
     }
     for (CFractalDoc* doc : docs) {

@@ -28,13 +28,13 @@ VideoRecorder::~VideoRecorder() {
     std::free(lastError);
 }
 
-bool VideoRecorder::Open(const wchar_t* path, int32_t width, int32_t height) {
+bool VideoRecorder::Open(const char* path, int32_t width, int32_t height) {
     InitRgb24Header(&inputFormat, width, height);
     const BITMAPINFOHEADER input = inputFormat;
     return OpenWithFormat(path, &input);
 }
 
-bool VideoRecorder::OpenWithFormat(const wchar_t* path, const BITMAPINFOHEADER* input) {
+bool VideoRecorder::OpenWithFormat(const char* path, const BITMAPINFOHEADER* input) {
     if (input == nullptr || input->biSize > sizeof(BITMAPINFOHEADER)) {
         errno = EINVAL;
         return false;
@@ -45,7 +45,7 @@ bool VideoRecorder::OpenWithFormat(const wchar_t* path, const BITMAPINFOHEADER* 
     }
     // A recorder opened again starts a new file.
     Close();
-    path_ = path != nullptr ? path : L"";
+    path_ = path != nullptr ? path : "";
     std::memcpy(&inputFormat, input, sizeof inputFormat);
     frameSize = static_cast<int32_t>(inputFormat.biSizeImage);
 
@@ -158,7 +158,7 @@ bool VideoRecorder::AddFrame(const void* bits, int32_t width, int32_t height, in
         resized.biWidth = width;
         resized.biHeight = height;
         resized.biSizeImage = static_cast<uint32_t>(RowBytes(width, inputFormat.biBitCount) * height);
-        const std::wstring path = path_;
+        const std::string path = path_;
         if (!OpenWithFormat(path.c_str(), &resized))
             return false;
     }

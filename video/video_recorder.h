@@ -20,9 +20,10 @@ public:
     VideoRecorder(const VideoRecorder&) = delete;
     VideoRecorder& operator=(const VideoRecorder&) = delete;
 
-    // Frames of width x height, 24-bit bottom-up RGB rows padded to 4 bytes.
-    bool Open(const wchar_t* path, int32_t width, int32_t height);
-    bool OpenWithFormat(const wchar_t* path, const BITMAPINFOHEADER* input);
+    // Frames of width x height, 24-bit bottom-up RGB rows padded to 4 bytes. The path is the file
+    // name's bytes as the system takes them.
+    bool Open(const char* path, int32_t width, int32_t height);
+    bool OpenWithFormat(const char* path, const BITMAPINFOHEADER* input);
     void SetSoftwareName();
 
     // One frame of the input format: frameSize bytes.
@@ -49,7 +50,7 @@ public:
 private:
     bool SetErrnoError();
 
-    std::wstring path_;              // of the open file, to start it again at the first frame's size
+    std::string path_;               // of the open file, to start it again at the first frame's size
     std::vector<uint8_t> converted_; // a frame brought into the input format
 };
 

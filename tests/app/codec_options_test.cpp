@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSettings>
@@ -65,7 +66,7 @@ protected:
     FOURCC RecordedCode() {
         const QString path = dir.filePath("probe.avi");
         VideoRecorder recorder;
-        EXPECT_TRUE(recorder.Open(path.toStdWString().c_str(), 320, 240)) << recorder.lastError;
+        EXPECT_TRUE(recorder.Open(QFile::encodeName(path).constData(), 320, 240)) << recorder.lastError;
         const FOURCC code = recorder.compVars->fccHandler;
         recorder.Close();
         const QByteArray file = ReadFile(path);

@@ -205,7 +205,7 @@ TEST_F(ScriptViewTest, ConvertCrLfToLf_KeepsLoneCarriageReturns) {
     }
 }
 
-TEST_F(ScriptViewTest, ReloadMessage_ShowsTheRewrittenTextWithNothingToUndo) {
+TEST_F(ScriptViewTest, Reload_ShowsTheRewrittenTextWithNothingToUndo) {
     Edit().SetText("camera {}\n");
     ActiveDoc()->SetModifiedFlag(false);
     Edit().ReplaceSel("// typed\n");
@@ -213,15 +213,10 @@ TEST_F(ScriptViewTest, ReloadMessage_ShowsTheRewrittenTextWithNothingToUndo) {
     ActiveDoc()->SetModifiedFlag(false);
 
     ActiveDoc()->GetScriptText().AssignText("camera { position 1 2 3; }\n");
-    EXPECT_EQ(view->SendMessage(WM_SCRIPT_RELOAD), 1);
+    LoadScriptText(view);
     EXPECT_EQ(Edit().GetText(), "camera { position 1 2 3; }\n");
     EXPECT_FALSE(Edit().CanUndo());
     EXPECT_FALSE(ActiveDoc()->IsModified());
-
-    ActiveDoc()->GetScriptText().AssignText("");
-    view->PostMessage(WM_SCRIPT_RELOAD);
-    ProcessEvents();
-    EXPECT_EQ(Edit().GetText(), "");
 }
 
 TEST_F(ScriptViewTest, GoToScriptLine_PutsTheCaretOnTheLineAndColumn) {

@@ -78,7 +78,7 @@ TEST_P(CodecRecordingTest, Recording_ReadsBackAsSameFramesAfterEveryFrame) {
     const int width = 64, height = 48, frames = 3;
     VideoRecorder recorder;
     recorder.fps = 25;
-    ASSERT_TRUE(recorder.Open(WidePathOf("v.avi").c_str(), width, height)) << recorder.lastError;
+    ASSERT_TRUE(recorder.Open(PathOf("v.avi").c_str(), width, height)) << recorder.lastError;
     recorder.SetSoftwareName();
 
     std::vector<uint8_t> expected;
@@ -115,7 +115,7 @@ TEST_P(CodecRecordingTest, OddSizeAndRowPadding_AreTakenOrRefusedCleanly) {
     // Five pixels make rows of 15 bytes padded to 16.
     const int width = 5, height = 3;
     VideoRecorder recorder;
-    if (!recorder.Open(WidePathOf("odd.avi").c_str(), width, height)) {
+    if (!recorder.Open(PathOf("odd.avi").c_str(), width, height)) {
         // Only the 4:2:0 codecs may refuse odd sizes, and then they say so.
         EXPECT_FALSE(codec.lossless);
         EXPECT_STREQ(recorder.lastError, "couldn't get format from codec");
@@ -149,7 +149,7 @@ TEST_P(AlphaRecordingTest, ThirtyTwoBitFrames_KeepTheirAlpha) {
     format.biBitCount = 32;
     format.biSizeImage = width * height * 4;
     VideoRecorder recorder;
-    ASSERT_TRUE(recorder.OpenWithFormat(WidePathOf("a.avi").c_str(), &format)) << recorder.lastError;
+    ASSERT_TRUE(recorder.OpenWithFormat(PathOf("a.avi").c_str(), &format)) << recorder.lastError;
     std::vector<uint8_t> bgra(format.biSizeImage);
     for (size_t i = 0; i < bgra.size(); ++i)
         bgra[i] = static_cast<uint8_t>(i * 37 + 11);
@@ -188,9 +188,9 @@ std::vector<uint8_t> TexturedDib(int width, int height, int frame) {
 }
 
 // Records six frames and returns the key-frame flags of the index and the total size of the frames.
-std::pair<std::vector<bool>, size_t> RecordSix(const std::string& path, const std::wstring& widePath) {
+std::pair<std::vector<bool>, size_t> RecordSix(const std::string& path) {
     VideoRecorder recorder;
-    EXPECT_TRUE(recorder.Open(widePath.c_str(), 64, 48));
+    EXPECT_TRUE(recorder.Open(path.c_str(), 64, 48));
     for (int i = 0; i < 6; ++i)
         EXPECT_TRUE(recorder.AddFrame(TexturedDib(64, 48, i).data())) << recorder.lastError;
     EXPECT_TRUE(recorder.Close());
@@ -206,7 +206,7 @@ std::pair<std::vector<bool>, size_t> RecordSix(const std::string& path, const st
 TEST_P(CodecOptionsTest, KeyRateAndQuality_ReachTheEncoder) {
     const CodecCase& codec = GetParam();
     ChooseCodec(codec.fourcc, 2, 0);
-    const auto [keys, lowQualityBytes] = RecordSix(PathOf("low.avi"), WidePathOf("low.avi"));
+    const auto [keys, lowQualityBytes] = RecordSix(PathOf("low.avi"));
     ASSERT_EQ(keys.size(), 6u);
     const std::vector<bool> everyOther = {true, false, true, false, true, false};
     const std::vector<bool> all(6, true);
@@ -214,7 +214,7 @@ TEST_P(CodecOptionsTest, KeyRateAndQuality_ReachTheEncoder) {
     EXPECT_EQ(keys, descriptor->interFrames ? everyOther : all);
 
     ChooseCodec(codec.fourcc, 2, ICQUALITY_HIGH);
-    const size_t highQualityBytes = RecordSix(PathOf("high.avi"), WidePathOf("high.avi")).second;
+    const size_t highQualityBytes = RecordSix(PathOf("high.avi")).second;
     if (codec.lossless)
         EXPECT_EQ(highQualityBytes, lowQualityBytes);
     else

@@ -41,7 +41,7 @@ TEST_F(VideoRecorderTest, Construction_HasDefaults) {
 TEST_F(VideoRecorderTest, Uncompressed_WritesWholeFramesUnderDib) {
     ChooseUncompressed();
     VideoRecorder recorder;
-    ASSERT_TRUE(recorder.Open(WidePathOf("u.avi").c_str(), 320, 240));
+    ASSERT_TRUE(recorder.Open(PathOf("u.avi").c_str(), 320, 240));
     EXPECT_FALSE(recorder.compressing);
     EXPECT_EQ(recorder.frameSize, 230400);
     const std::vector<uint8_t> frame(230400, 9);
@@ -63,7 +63,7 @@ TEST_F(VideoRecorderTest, Compressed_UsesOwnCodecWithTheSettingsState) {
     ASSERT_EQ(g_videoCompVars->fccHandler, kPng);
     ASSERT_TRUE(ICSetSetting(g_videoCompVars->hic, 1, 1));
     VideoRecorder recorder;
-    ASSERT_TRUE(recorder.Open(WidePathOf("c.avi").c_str(), 16, 8)) << recorder.lastError;
+    ASSERT_TRUE(recorder.Open(PathOf("c.avi").c_str(), 16, 8)) << recorder.lastError;
     EXPECT_TRUE(recorder.compressing);
     ASSERT_NE(recorder.compVars->hic, nullptr);
     EXPECT_NE(recorder.compVars->hic, g_videoCompVars->hic);
@@ -84,7 +84,7 @@ TEST_F(VideoRecorderTest, FirstFrameSetsTheSize_LaterFramesOfOtherSizeAreRefused
     SKIP_WITHOUT_FFMPEG();
     ASSERT_TRUE(SelectVideoCodec());
     VideoRecorder recorder;
-    ASSERT_TRUE(recorder.Open(WidePathOf("s.avi").c_str(), 16, 8));
+    ASSERT_TRUE(recorder.Open(PathOf("s.avi").c_str(), 16, 8));
     // A screen_size statement changed the size after the recording was opened.
     const std::vector<uint8_t> big(64 * 48 * 4, 1);
     ASSERT_TRUE(recorder.AddFrame(big.data(), 64, 48, 32, 64 * 4)) << recorder.lastError;
@@ -107,7 +107,7 @@ TEST_F(VideoRecorderTest, FrameOfOtherDepthOrPadding_IsConverted) {
     ChooseUncompressed();
     const int width = 5, height = 3;
     VideoRecorder recorder;
-    ASSERT_TRUE(recorder.Open(WidePathOf("d.avi").c_str(), width, height));
+    ASSERT_TRUE(recorder.Open(PathOf("d.avi").c_str(), width, height));
     // A half-transparent background gives 32-bit pixels: alpha is dropped.
     const std::vector<uint8_t> dib = MakeDib(width, height, 2);
     std::vector<uint8_t> bgra(static_cast<size_t>(width * height * 4));
@@ -134,14 +134,14 @@ TEST_F(VideoRecorderTest, FrameOfOtherDepthOrPadding_IsConverted) {
 TEST_F(VideoRecorderTest, OpenFailures_GiveTheirErrorTexts) {
     ChooseUncompressed();
     VideoRecorder recorder;
-    EXPECT_FALSE(recorder.Open(WidePathOf("missing/x.avi").c_str(), 16, 8));
+    EXPECT_FALSE(recorder.Open(PathOf("missing/x.avi").c_str(), 16, 8));
     EXPECT_STREQ(recorder.lastError, std::strerror(ENOENT));
 
     BITMAPINFOHEADER large;
     InitRgb24Header(&large, 16, 8);
     large.biSize = 44;
     errno = 0;
-    EXPECT_FALSE(recorder.OpenWithFormat(WidePathOf("x.avi").c_str(), &large));
+    EXPECT_FALSE(recorder.OpenWithFormat(PathOf("x.avi").c_str(), &large));
     EXPECT_EQ(errno, EINVAL);
 
     EXPECT_FALSE(recorder.AddFrame(nullptr));
@@ -154,7 +154,7 @@ TEST_F(VideoRecorderTest, CodecRefusingTheFormat_FailsToOpen) {
     BITMAPINFOHEADER format;
     InitRgb24Header(&format, 16, 8);
     format.biBitCount = 16;
-    EXPECT_FALSE(recorder.OpenWithFormat(WidePathOf("x.avi").c_str(), &format));
+    EXPECT_FALSE(recorder.OpenWithFormat(PathOf("x.avi").c_str(), &format));
     EXPECT_STREQ(recorder.lastError, "couldn't get format from codec");
     EXPECT_FALSE(recorder.compressing);
 }
@@ -163,7 +163,7 @@ TEST_F(VideoRecorderTest, FileSizeLimit_StopsWithErrorAndLeavesPlayableFile) {
     SKIP_WITHOUT_FFMPEG();
     ChooseUncompressed();
     VideoRecorder recorder;
-    ASSERT_TRUE(recorder.Open(WidePathOf("l.avi").c_str(), 16, 8));
+    ASSERT_TRUE(recorder.Open(PathOf("l.avi").c_str(), 16, 8));
     // Room for two frames of 392 bytes with the index: the third would pass the limit.
     recorder.writer->maxFileSize = 2060 + 2 * (8 + 384) + 8 + 3 * 16;
     const std::vector<uint8_t> frame(384, 3);
@@ -178,7 +178,7 @@ TEST_F(VideoRecorderTest, FileSizeLimit_StopsWithErrorAndLeavesPlayableFile) {
 TEST_F(VideoRecorderTest, FullDisk_IsReported) {
     ChooseUncompressed();
     VideoRecorder recorder;
-    if (!recorder.Open(L"/dev/full", 16, 8))
+    if (!recorder.Open("/dev/full", 16, 8))
         GTEST_SKIP() << "no /dev/full";
     const std::vector<uint8_t> frame(384, 3);
     EXPECT_FALSE(recorder.AddFrame(frame.data()));
