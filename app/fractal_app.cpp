@@ -4,6 +4,7 @@
 #include "app/child_frame.h"
 #include "app/fractal_doc.h"
 #include "app/fractal_script_view.h"
+#include "app/help_window.h"
 #include "app/main_frame.h"
 #include "app/menus.h"
 #include "app/options_sheet.h"
@@ -17,7 +18,6 @@
 #include "platform/system/named_mutex.h"
 #include "platform/system/program_path.h"
 #include "platform/system/shell_open.h"
-#include "platform/vfw/dialogs/codec_dialogs.h"
 #include "script/sample_catalog.h"
 
 #include <QFileInfo>
@@ -47,8 +47,6 @@ CFractalApp::~CFractalApp() {
 
 bool CFractalApp::InitInstance() {
     RegisterResources();
-    // The codecs' configuration and about boxes are drawn by the program.
-    InstallCodecDialogs();
     SetupCrashReporter();
     // Lets installers see that the program runs; any number of instances may.
     m_pRunningMarker = std::make_unique<NamedMutex>(QStringLiteral("QuorvaneRunningUniqueMutex"));
@@ -160,7 +158,12 @@ void CFractalApp::OnHelp() {
                       MB_OK | MB_ICONSTOP);
         return;
     }
-    ShellOpen(path);
+    // Shown by the program itself: a desktop without a program for HTML files would show nothing.
+    QString reason;
+    if (!CHelpWindow::ShowPage(path, AfxGetMainWidget(), &reason))
+        AfxMessageBox(QStringLiteral("Help file \"") + path + QStringLiteral("\" cannot be opened:\n") +
+                          reason,
+                      MB_OK | MB_ICONSTOP);
 }
 
 void CFractalApp::OnSample(UINT id) {

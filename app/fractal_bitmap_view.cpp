@@ -14,6 +14,10 @@
 
 namespace {
 
+// The window's size until it has an image to show.
+constexpr int kDefaultWidth = 320;
+constexpr int kDefaultHeight = 240;
+
 int FlagsOf(const QMouseEvent* event) {
     int flags = 0;
     if (event->buttons() & Qt::LeftButton)
@@ -54,7 +58,7 @@ void CFractalBitmapView::OnInitialUpdate() {
         FitFrameToImage(doc->displayWidth, doc->displayHeight);
     } else {
         SetScrollSizes(QSize(1, 1));
-        FitFrameToImage(320, 240);
+        FitFrameToImage(kDefaultWidth, kDefaultHeight);
     }
 }
 
@@ -206,6 +210,13 @@ void CFractalBitmapView::FitFrameToImage(int width, int height) {
     if (!frame || wasZoomed)
         return;
     frame->resize(frame->width() + dw, frame->height() + dh);
+}
+
+QSize CFractalBitmapView::sizeHint() const {
+    CFractalDoc* doc = GetFractalDoc();
+    if (doc && doc->imageShown)
+        return QSize(doc->displayWidth, doc->displayHeight);
+    return QSize(kDefaultWidth, kDefaultHeight);
 }
 
 void CFractalBitmapView::mousePressEvent(QMouseEvent* event) {

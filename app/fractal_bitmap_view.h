@@ -45,6 +45,8 @@ public:
     // Scroll sizes and the frame's size so that the client area is width x height (a maximised
     // frame keeps its size).
     void FitFrameToImage(int width, int height);
+    // The size the frame fits to: the image shown, else 320 x 240. Window > Cascade sizes by it.
+    QSize sizeHint() const override;
 
     bool draggingWindow = false;
     QPoint lastMousePoint;

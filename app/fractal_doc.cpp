@@ -3,6 +3,7 @@
 #include "app/child_frame.h"
 #include "app/fractal_script_view.h"
 #include "app/resource.h"
+#include "engine/atomic_file.h"
 #include "engine/build_context.h"
 #include "engine/corvex.h"
 #include "platform/framework/mdi_frame_wnd.h"
@@ -99,35 +100,22 @@ bool CFractalDoc::OnOpenDocument(const QString& path) {
 
 bool CFractalDoc::OnSaveDocument(const QString& path) {
     // A running build reads the context's text in place: then the file takes the editor's text
-    // and the context's block stays as it is.
+    // and the context's block stays as it is. Without an editor there is nothing else to save,
+    // and the file is not touched.
     CFractalScriptView* view = GetScriptView();
-    const bool fromEditor = IsBuilding() && view;
-    if (!IsBuilding())
+    const bool building = IsBuilding();
+    int error = EBUSY;
+    if (!building) {
         StoreScriptText(view);
-    bool saved = false;
-    int error = 0;
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file) {
-        error = errno ? errno : EIO;
-    } else if (IsBuilding() && !fromEditor) {
-        error = EBUSY;
-    } else {
-        errno = 0;
-        if (fromEditor) {
-            const std::string text = ScriptEditorText(*view);
-            saved = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
-        } else {
-            saved = context->SaveText(file);
-        }
-        if (!saved)
-            error = errno ? errno : EIO;
-        // A file that cannot be closed may not hold the text.
-        if (std::fclose(file) != 0 && saved) {
-            saved = false;
-            error = errno ? errno : EIO;
-        }
+        error = WriteFileAtomically(QFile::encodeName(path).toStdString(),
+                                    [this](std::FILE* file) { return context->SaveText(file); });
+    } else if (view) {
+        const std::string text = ScriptEditorText(*view);
+        error = WriteFileAtomically(QFile::encodeName(path).toStdString(), [&text](std::FILE* file) {
+            return std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        });
     }
-    if (!saved) {
+    if (error) {
         ReportFileError("Could not save the document to", path, error);
         return false;
     }

@@ -90,8 +90,10 @@ void CFractalDoc::StartWorker() {
             StartProgressTimer();
     });
     QObject::connect(build, &BuildSignals::scriptRewritten, receiver, [this, current] {
-        if (current())
-            LoadScriptText(GetScriptView());
+        if (!current())
+            return;
+        if (CFractalScriptView* view = GetScriptView())
+            view->ReloadText();
     });
     QObject::connect(build, &BuildSignals::frameShown, receiver,
                      [this, current](std::shared_ptr<const FrameCopy> frame) {

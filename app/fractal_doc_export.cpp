@@ -1,10 +1,12 @@
 #include "app/fractal_doc.h"
 
+#include "engine/atomic_file.h"
 #include "engine/build_context.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/win_app.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -23,23 +25,13 @@ QString SystemErrorText(int error) {
 
 // BMP and ICO files come from the build context; the result is the reason of a failure, or empty.
 QString WriteContextFile(const BuildContext& context, const QString& path, bool icon) {
-    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file)
-        return SystemErrorText(errno ? errno : EIO);
-    errno = 0;
-    bool ok = true;
-    if (icon)
+    const int error = WriteFileAtomically(QFile::encodeName(path).toStdString(), [&](std::FILE* file) {
+        if (!icon)
+            return context.WriteBmp(file);
         context.WriteIcon(file);
-    else
-        ok = context.WriteBmp(file);
-    ok = ok && !std::ferror(file);
-    int error = errno;
-    // A full disk may only show when the last block is written out.
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    return ok ? QString() : SystemErrorText(error ? error : EIO);
+        return true;
+    });
+    return error ? SystemErrorText(error) : QString();
 }
 
 // The pixel buffer upright, with its alpha channel when the background was half transparent.
@@ -64,10 +56,18 @@ QString WritePng(const BuildContext& context, const QString& path) {
     const QImage image = ContextImage(context);
     if (image.isNull())
         return SystemErrorText(ENOMEM);
-    QImageWriter writer(path, "png");
+    // Encoded in memory first, so that the file is written like every other one.
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, "png");
     if (!writer.write(image))
         return writer.errorString().left(200);
-    return QString();
+    const QByteArray& bytes = encoded.data();
+    const int error = WriteFileAtomically(QFile::encodeName(path).toStdString(), [&bytes](std::FILE* file) {
+        return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), file) ==
+               static_cast<size_t>(bytes.size());
+    });
+    return error ? SystemErrorText(error) : QString();
 }
 
 } // namespace

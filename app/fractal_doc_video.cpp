@@ -25,7 +25,7 @@ bool CFractalDoc::StartVideo() {
     if (context->fps > 0)
         recorder->fps = context->fps;
     const QByteArray path = QFile::encodeName(dialog.GetPathName());
-    if (!recorder->Open(path.constData(), context->requestedWidth, context->requestedHeight)) {
+    if (!recorder->Open(path.constData(), context->requestedWidth, context->requestedHeight, g_videoCodec)) {
         const QString text = QStringLiteral("Can't open AVI file: ") +
                              QString::fromLocal8Bit(recorder->lastError ? recorder->lastError : "");
         if (g_pLogBar)

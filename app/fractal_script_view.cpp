@@ -3,9 +3,13 @@
 #include "app/fractal_doc.h"
 #include "app/resource.h"
 #include "engine/build_context.h"
+#include "i18n/translator.h"
 #include "platform/framework/mdi_child_wnd.h"
+#include "platform/scintilla/find_replace_dlg.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <algorithm>
 
 using Ctrl = CScintillaCtrl;
@@ -24,6 +28,10 @@ constexpr int kBookmarkMask = 1 << kBookmark;
 constexpr int kLineNumberMargin = 0;
 constexpr int kSymbolMargin = 1;
 constexpr int kFoldMargin = 2;
+constexpr int kDefaultFontPoints = 11;
+// What a new script window shows of the text.
+constexpr int kVisibleColumns = 80;
+constexpr int kVisibleLines = 30;
 
 } // namespace
 
@@ -49,8 +57,12 @@ CFractalScriptView::CFractalScriptView() {
 }
 
 void CFractalScriptView::MapMarginCheck(UINT id, int margin) {
-    // Checked while the margin shows.
-    MapUpdate(id, [this, margin](CCmdUI* ui) { ui->SetCheck(GetCtrl().GetMarginWidthN(margin) != 0); });
+    // Checked while the margin shows. The items are shared with the image windows, which disable
+    // them, so a script window enables them again.
+    MapUpdate(id, [this, margin](CCmdUI* ui) {
+        ui->Enable(true);
+        ui->SetCheck(GetCtrl().GetMarginWidthN(margin) != 0);
+    });
 }
 
 void CFractalScriptView::OnInitialUpdate() {
@@ -61,7 +73,7 @@ void CFractalScriptView::OnInitialUpdate() {
 
     edit.StyleSetFore(Ctrl::STYLE_DEFAULT, 0x000000);
     edit.StyleSetBack(Ctrl::STYLE_DEFAULT, 0xFFFFFF);
-    edit.StyleSetSize(Ctrl::STYLE_DEFAULT, 11);
+    edit.StyleSetSize(Ctrl::STYLE_DEFAULT, kDefaultFontPoints);
     edit.StyleSetFont(Ctrl::STYLE_DEFAULT, "Courier New");
     edit.StyleClearAll();
 
@@ -97,6 +109,14 @@ void CFractalScriptView::OnInitialUpdate() {
     DefineMarker(Ctrl::SC_MARKNUM_FOLDERMIDTAIL, Ctrl::SC_MARK_EMPTY, 0xFFFFFF, 0x000000);
 }
 
+QSize CFractalScriptView::sizeHint() const {
+    const QFontMetrics metrics(QFont(QStringLiteral("Courier New"), kDefaultFontPoints));
+    // Room for the margins and the scroll bars.
+    constexpr int margins = 64;
+    return {kVisibleColumns * metrics.horizontalAdvance(QLatin1Char('M')) + margins,
+            kVisibleLines * metrics.lineSpacing() + margins};
+}
+
 void CFractalScriptView::SetStyle(int style, Color fore, Color back) {
     GetCtrl().StyleSetFore(style, fore);
     GetCtrl().StyleSetBack(style, back);
@@ -124,6 +144,23 @@ void CFractalScriptView::OnActivateView(bool activate, CView* activateView, CVie
                 doc->StartProgressTimer();
         }
     CScintillaView::OnActivateView(activate, activateView, deactivateView);
+}
+
+void CFractalScriptView::OnShowFindReplaceDialog(CScintillaFindReplaceDlg& dialog) {
+    CTranslator* translator = g_pTranslator ? g_pTranslator : GetTranslator();
+    translator->TranslateDialog(&dialog, int(dialog.GetDlgCtrlID()));
+}
+
+void CFractalScriptView::ReloadText() {
+    auto* doc = dynamic_cast<CFractalDoc*>(GetDocument());
+    if (!doc)
+        return;
+    const char* rewritten = doc->GetScriptText().Text();
+    const bool changed = ScriptEditorText(*this) != (rewritten ? rewritten : "");
+    LoadScriptText(this);
+    // The camera the build wrote into the script is a change the user has not saved.
+    if (changed)
+        doc->SetModifiedFlag();
 }
 
 void CFractalScriptView::LoadText(const char* text) {

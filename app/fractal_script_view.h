@@ -27,6 +27,10 @@ public:
     void OnInitialUpdate() override;
     // Makes the document the active one (the status bar and the log's jumps follow it).
     void OnActivateView(bool activate, CView* activateView, CView* deactivateView) override;
+    // The Find and Replace dialogs in the interface language, like the program's own dialogs.
+    void OnShowFindReplaceDialog(CScintillaFindReplaceDlg& dialog) override;
+    // The engine rewrote the script: the editor shows the document's text again, with nothing to undo.
+    void ReloadText();
 
     void SetStyle(int style, Color fore, Color back = 0xFFFFFF);
     void DefineMarker(int marker, int symbol, Color fore, Color back);
@@ -49,6 +53,9 @@ public:
     // Sets the editor text without touching the document's modified flag,
     // and forgets the undo history.
     void LoadText(const char* text);
+
+    // A new script window opens at this size (within the main window): a script's width and a page of it.
+    QSize sizeHint() const override;
 
 private:
     void ToggleMargin(int margin, int width);

@@ -4,6 +4,7 @@
 #include "i18n/translator.h"
 #include "platform/framework/controls.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
 
@@ -22,6 +23,10 @@ void CLanguagePage::CreateControls() {
     AddControl(IDC_LANGUAGE_LABEL, new QLabel(QStringLiteral("Language")));
     auto* combo = AddControl(IDC_LANGUAGE_COMBOBOX, new QComboBox);
     combo->setMaxVisibleItems(12);
+    // The label and the list stay at the top left of a page that the sheet makes
+    // as large as its largest page.
+    layout()->setAlignment(combo, Qt::AlignLeft);
+    static_cast<QBoxLayout*>(layout())->addStretch();
 }
 
 bool CLanguagePage::DoDataExchange(bool) {

@@ -6,14 +6,17 @@
 #include "app/resource.h"
 #include "platform/framework/doc_template.h"
 #include "platform/framework/win_app.h"
+#include "platform/system/lock_keys.h"
 #include "script/build_session.h"
-#include "video/codec_settings.h"
 
+#include <span>
 #include <vector>
 
 namespace {
 
 const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_LINE, ID_INDICATOR_CAPS, ID_INDICATOR_NUM};
+// Where the display does not tell the state of the lock keys their panes are left out.
+const UINT kIndicatorsWithoutLockKeys[] = {ID_SEPARATOR, ID_INDICATOR_LINE};
 
 std::vector<CFractalDoc*> AllDocuments() {
     std::vector<CFractalDoc*> docs;
@@ -28,7 +31,6 @@ std::vector<CFractalDoc*> AllDocuments() {
 } // namespace
 
 CMainFrame::CMainFrame() : m_pLogBar(new CLogBar) {
-    SelectVideoCodec();
     MapCommand(ID_VIEW_TOOGLE_OUTPUTLOG, &CMainFrame::OnViewOutputLog);
     MapUpdate(ID_VIEW_TOOGLE_OUTPUTLOG, [this](CCmdUI* ui) {
         ui->Enable(true);
@@ -49,7 +51,6 @@ CMainFrame::CMainFrame() : m_pLogBar(new CLogBar) {
 CMainFrame::~CMainFrame() {
     delete m_pLogBar;
     m_pLogBar = nullptr;
-    FreeVideoCodec();
 }
 
 int CMainFrame::OnCreate() {
@@ -57,7 +58,10 @@ int CMainFrame::OnCreate() {
         return -1;
     if (!m_wndToolBar.CreateEx(this, AFX_IDW_TOOLBAR) || !m_wndToolBar.LoadToolBar(IDR_MAINFRAME))
         return -1;
-    if (!m_wndStatusBar.Create(this, AFX_IDW_STATUS_BAR) || !m_wndStatusBar.SetIndicators(kIndicators))
+    const std::span<const UINT> indicators = LockKeysReported()
+                                                 ? std::span<const UINT>(kIndicators)
+                                                 : std::span<const UINT>(kIndicatorsWithoutLockKeys);
+    if (!m_wndStatusBar.Create(this, AFX_IDW_STATUS_BAR) || !m_wndStatusBar.SetIndicators(indicators))
         return -1;
     if (!m_pLogBar->Create(QStringLiteral("Log"), this, QSize(160, 80), true, IDW_LOG_BAR))
         return -1;

@@ -1,11 +1,10 @@
 #include "app/main_frame.h"
 
 #include "platform/framework/win_app.h"
-#include "video/codec_settings.h"
+#include "video/codec_choice.h"
 
 #include <QByteArray>
 #include <cstdio>
-#include <vector>
 
 bool g_bAutoBuild = true;
 int g_nOptionsTab = 0;
@@ -45,36 +44,30 @@ void CMainFrame::RestoreWindowPlacement() {
 
 void LoadCodecAndOptions() {
     CWinApp* app = AfxGetApp();
-    const auto fourcc = FOURCC(app->GetProfileInt(kCodecSection, QStringLiteral("FOURCC"), 0));
-    std::vector<uint8_t> record(sizeof(CodecSettingsRecord), 0);
-    if (fourcc != 0) {
-        const int quality = app->GetProfileInt(kCodecSection, QStringLiteral("Quality"), 0);
-        const int keyRate = app->GetProfileInt(kCodecSection, QStringLiteral("KeyRate"), 0);
-        const int dataRate = app->GetProfileInt(kCodecSection, QStringLiteral("DataRate"), 0);
-        QByteArray state;
-        app->GetProfileBinary(kCodecSection, QStringLiteral("CodecData"), state);
-        record = CodecSettingsRecord::Build(fourcc, keyRate, dataRate, quality, state.constData(),
-                                            uint32_t(state.size()));
+    SavedCodecChoice saved;
+    saved.code = FOURCC(app->GetProfileInt(kCodecSection, QStringLiteral("FOURCC"), 0));
+    if (saved.code != 0) {
+        saved.quality = app->GetProfileInt(kCodecSection, QStringLiteral("Quality"), 0);
+        saved.keyRate = app->GetProfileInt(kCodecSection, QStringLiteral("KeyRate"), 0);
+        saved.dataRate = app->GetProfileInt(kCodecSection, QStringLiteral("DataRate"), 0);
+        QByteArray settings;
+        app->GetProfileBinary(kCodecSection, QStringLiteral("CodecData"), settings);
+        saved.settings = settings.toStdString();
     }
-    SelectVideoCodec(record);
+    g_videoCodec = LoadCodecChoice(saved);
     g_nLangID = unsigned(app->GetProfileInt(kOptionsSection, QStringLiteral("LangID"), 0)) & 0xFFFF;
     g_nOptionsTab = app->GetProfileInt(kOptionsSection, QStringLiteral("TabIndex"), 0);
 }
 
 void SaveCodecAndOptions() {
     CWinApp* app = AfxGetApp();
-    // A record that changed size between asking and reading comes back empty: an all-zero head then.
-    std::vector<uint8_t> record = GetVideoCodecRecord();
-    if (record.size() < sizeof(CodecSettingsRecord))
-        record.assign(sizeof(CodecSettingsRecord), 0);
-    const auto* head = reinterpret_cast<const CodecSettingsRecord*>(record.data());
-    const size_t stateSize = std::min<size_t>(head->stateSize, record.size() - sizeof(CodecSettingsRecord));
-    app->WriteProfileInt(kCodecSection, QStringLiteral("FOURCC"), int(head->fccHandler));
-    app->WriteProfileInt(kCodecSection, QStringLiteral("Quality"), head->quality);
-    app->WriteProfileInt(kCodecSection, QStringLiteral("KeyRate"), head->keyRate);
-    app->WriteProfileInt(kCodecSection, QStringLiteral("DataRate"), head->dataRate);
+    const SavedCodecChoice saved = SaveCodecChoice(g_videoCodec);
+    app->WriteProfileInt(kCodecSection, QStringLiteral("FOURCC"), int(saved.code));
+    app->WriteProfileInt(kCodecSection, QStringLiteral("Quality"), saved.quality);
+    app->WriteProfileInt(kCodecSection, QStringLiteral("KeyRate"), saved.keyRate);
+    app->WriteProfileInt(kCodecSection, QStringLiteral("DataRate"), saved.dataRate);
     app->WriteProfileBinary(kCodecSection, QStringLiteral("CodecData"),
-                            QByteArray(reinterpret_cast<const char*>(head->State()), qsizetype(stateSize)));
+                            QByteArray::fromStdString(saved.settings));
     app->WriteProfileInt(kOptionsSection, QStringLiteral("LangID"), int(g_nLangID));
     app->WriteProfileInt(kOptionsSection, QStringLiteral("TabIndex"), g_nOptionsTab);
 }

@@ -127,7 +127,9 @@ const MenuEntry kDocumentMenu[] = {
 const AccelEntry kAccelerators[] = {
     {Qt::Key_F7, ID_BUILD_FRACTAL},
     {Qt::SHIFT | Qt::Key_F7, ID_BUILD_STOP},
+    // Ctrl+Break: X reports it as Ctrl+Pause, other platforms as Ctrl+Cancel.
     {Qt::CTRL | Qt::Key_Pause, ID_BUILD_STOP},
+    {Qt::CTRL | Qt::Key_Cancel, ID_BUILD_STOP},
     {Qt::CTRL | Qt::Key_PageUp, ID_BUILD_PREV_SAMPLE},
     {Qt::CTRL | Qt::Key_PageDown, ID_BUILD_NEXT_SAMPLE},
     {Qt::Key_F4, ID_VIEW_OPTIONS},

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/vfw/codec_table.h"
-#include "video/codec_settings.h"
+#include "video/codec_choice.h"
 #include "video/video_recorder.h"
 
 namespace {
@@ -39,14 +39,14 @@ std::vector<uint8_t> MakeFrame(int frame) {
 
 void Run(const char* name, FOURCC code, const std::vector<std::vector<uint8_t>>& frames, int count,
          const std::filesystem::path& file) {
-    const std::vector<uint8_t> record = CodecSettingsRecord::Build(code, 0, 0, ICQUALITY_DEFAULT, nullptr, 0);
-    if (!SelectVideoCodec(record) || g_videoCompVars->fccHandler != code) {
+    const CodecChoice codec = LoadCodecChoice(SavedCodecChoice{code, kDefaultQuality, 0, 0, {}});
+    if (codec.code != code) {
         std::printf("%-6s not available\n", name);
         return;
     }
     VideoRecorder recorder;
     const auto start = std::chrono::steady_clock::now();
-    if (!recorder.Open(file.c_str(), kWidth, kHeight)) {
+    if (!recorder.Open(file.c_str(), kWidth, kHeight, codec)) {
         std::printf("%-6s cannot open: %s\n", name, recorder.lastError);
         return;
     }
@@ -77,6 +77,5 @@ int main(int argc, char** argv) {
         const std::string name(reinterpret_cast<const char*>(&codec.fourcc), 4);
         Run(name.c_str(), codec.fourcc, frames, count, file);
     }
-    FreeVideoCodec();
     return 0;
 }

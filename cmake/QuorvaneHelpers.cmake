@@ -26,8 +26,12 @@ function(qv_test_suite name folder label)
   target_compile_definitions(${name} PRIVATE
     QV_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     QV_OUTPUT_DIR="${QV_OUTPUT_DIR}")
+  # Parameterised cases are named by their own short labels; without NO_PRETTY_VALUES CMake would
+  # append each case's printed value (whole scripts) to its name. A test that hangs fails at the
+  # time limit instead of holding up the run for ever.
   gtest_discover_tests(${name}
-    PROPERTIES LABELS ${label}
+    NO_PRETTY_VALUES
+    PROPERTIES LABELS ${label} TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
   if(label STREQUAL "nongui")

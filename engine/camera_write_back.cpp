@@ -1,5 +1,6 @@
 #include "engine/camera_write_back.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -53,6 +54,12 @@ std::string FormatVector(const Vec3& v, int digits) {
     char buffer[128];
     std::snprintf(buffer, sizeof buffer, "%.*g,%.*g,%.*g", digits, v.x, digits, v.y, digits, v.z);
     return buffer;
+}
+
+// To the script "inf" and "nan" are variable names worth 0: a camera that is not finite cannot be
+// written back, or the next build would look from the origin.
+bool IsFinite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 } // namespace
@@ -186,7 +193,7 @@ bool Corvex::RewriteCameraStatement(const char* newPosition, const char* newDire
 }
 
 bool Corvex::ReportCameraChanged(const Vec3& newPosition, const Vec3& newDirection) {
-    if (!context || context->animation) {
+    if (!context || context->animation || !IsFinite(newPosition) || !IsFinite(newDirection)) {
         return false;
     }
     RefString oldPosition;
@@ -209,7 +216,7 @@ bool Corvex::ReportCameraChanged(const Vec3& newPosition, const Vec3& newDirecti
 }
 
 bool Corvex::ReportCameraPositionChanged(const Vec3& newPosition) {
-    if (!context || context->animation) {
+    if (!context || context->animation || !IsFinite(newPosition)) {
         return false;
     }
     RefString oldPosition;

@@ -50,6 +50,10 @@ public:
 
     // Refinements without any shrinking after which a node counts as finished.
     static constexpr std::int32_t kMaxStalledRounds = 1000;
+    // Nodes smaller than this share of the scene's radius are never refined for a ray or a shadow
+    // ray: the cones start with width zero at the eye and at a light, so at an eye or a light on
+    // the set itself nothing would ever be small enough.
+    static constexpr double kSmallestRelativeRadius = 1e-12;
     // At most this many states ever exist, plus one (the test is "more than").
     static constexpr std::int32_t kStateLimit = 50000;
 

@@ -422,6 +422,7 @@ template <class Ray> bool Corvex::IntersectWalk() {
     if (!Reset()) {
         return !stop;
     }
+    const double smallest = kSmallestRelativeRadius * std::sqrt(NonNegative(stack->radius2));
     const auto [source, runs, spare, count] = walk.Gather<Ray>(rayList);
     // A ray's record may leave the walk before its end, so what it found is kept beside it.
     double* const hits = RayWalk::Grow(walk.hits, count);
@@ -469,8 +470,12 @@ template <class Ray> bool Corvex::IntersectWalk() {
             TestRay(test, runs[k], hits[runs[k].index], inside, hit, near);
             Place(part, k, inside, hit, near);
         }
-        const std::uint32_t passEnd = part.passEnd;
-        const std::uint32_t inside = part.inside;
+        std::uint32_t passEnd = part.passEnd;
+        std::uint32_t inside = part.inside;
+        if (inside && radius < smallest) {
+            // Too small to refine: the rays that needed it go on past it.
+            PassInside(runs, spare, passEnd, inside);
+        }
 
         if (!inside) {
             AddProgress(node->weight);

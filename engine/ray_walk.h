@@ -114,4 +114,13 @@ private:
     std::size_t storageBytes = 0;
 };
 
+// Lets the records that needed a node's children (the node's partition left them in `spare`) go
+// on behind those that passed it, as if they had passed it too.
+template <class Record>
+void PassInside(Record* runs, const Record* spare, std::uint32_t& passEnd, std::uint32_t& inside) {
+    std::copy(spare, spare + inside, runs + passEnd);
+    passEnd += inside;
+    inside = 0;
+}
+
 #endif

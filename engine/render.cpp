@@ -78,6 +78,10 @@ void Corvex::AllocateRays() {
     const std::uint64_t fit = std::min(rest / (kRayBytes * width), kMaxTileSide);
     const std::uint64_t rows = a * sampleHeight / (fit + 1) + 1;
     const std::uint64_t height = std::min<std::uint64_t>(a * CeilDiv(sampleHeight, rows), sampleHeight);
+    // A tile holds one a x a block of samples at least, however little of the budget that leaves.
+    if (kRayBytes * width * height > b) {
+        throw OutOfMemory("not enough memory for bitmap");
+    }
     tileWidth = static_cast<std::int32_t>(width);
     tileHeight = static_cast<std::int32_t>(height);
     if (!AllocRayArray(kRayBytes * width * height)) {
@@ -96,8 +100,16 @@ bool Corvex::Render() {
     const std::uint32_t a = static_cast<std::uint32_t>(antialiasing);
     const std::uint32_t w = static_cast<std::uint32_t>(std::max(ctx.requestedWidth, 0));
     const std::uint32_t h = static_cast<std::uint32_t>(std::max(ctx.requestedHeight, 0));
-    sampleWidth = a * w;
-    sampleHeight = a * h;
+    // Samples are counted in 32 bits: a count that wrapped would size the tiles and the box filter
+    // for a far smaller picture than the one drawn.
+    const std::uint64_t samplesWide = std::uint64_t(a) * w;
+    const std::uint64_t samplesHigh = std::uint64_t(a) * h;
+    if (samplesWide > std::numeric_limits<std::int32_t>::max() ||
+        samplesHigh > std::numeric_limits<std::int32_t>::max()) {
+        throw OutOfMemory("not enough memory for bitmap");
+    }
+    sampleWidth = static_cast<std::uint32_t>(samplesWide);
+    sampleHeight = static_cast<std::uint32_t>(samplesHigh);
     ctx.stage = BuildStage::Analysing;
 
     // The camera's zoom reads the last image's depths, so they stay valid until it is set up.

@@ -368,6 +368,12 @@ bool Corvex::TraceTile() {
                 }
             }
         }
+        if (!rayList) {
+            // Every ray has left the scene: the passes left would walk the tree for nothing. Their
+            // share of the progress is what their empty walks would have reported.
+            AddProgress(static_cast<double>(tracingDepth - pass) * traversals);
+            break;
+        }
         if (!IntersectRays()) {
             return false;
         }
@@ -622,6 +628,7 @@ bool Corvex::TraceShadows(std::size_t light) {
         rayList = nullptr;
         return !stop;
     }
+    const double smallest = kSmallestRelativeRadius * std::sqrt(std::max(stack->radius2, 0.0));
     const auto [source, runs, spare, count] = walk.Gather<ShadowRay>(rayList);
     for (std::uint32_t i = 0; i < count; ++i) {
         const RayRecord& r = *source[i];
@@ -655,8 +662,12 @@ bool Corvex::TraceShadows(std::size_t light) {
             TestShadowRay(test, runs[k], inside, blocked);
             PlaceShadowRay(part, k, inside, blocked);
         }
-        const std::uint32_t passEnd = part.passEnd;
-        const std::uint32_t inside = part.inside;
+        std::uint32_t passEnd = part.passEnd;
+        std::uint32_t inside = part.inside;
+        if (inside && radius < smallest) {
+            // Too small to refine: it blocks none of the rays that needed it.
+            PassInside(runs, spare, passEnd, inside);
+        }
 
         if (!inside) {
             AddProgress(weight);
@@ -685,7 +696,7 @@ bool Corvex::TraceShadows(std::size_t light) {
         State* sideLast = nullptr;
         while (stack != below && !stop) {
             State* const child = stack;
-            if ((child->centre - p).Length2() > child->radius2) {
+            if ((child->centre - p).Length2() > child->radius2 || child->radius2 < smallest * smallest) {
                 stack = child->next;
                 child->next = side;
                 side = child;

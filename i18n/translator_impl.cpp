@@ -64,12 +64,11 @@ void CTranslatorImpl::SetLanguage(int index) {
     if (!m_pCurrent) {
         m_nCurrentIndex = index;
         g_nLangID = kLangIdEnglish;
-        return;
-    }
-    if (m_pCurrent->langId == m_nLoadedLangId || LoadLanguageFile()) {
+    } else if (m_pCurrent->langId == m_nLoadedLangId || LoadLanguageFile()) {
         m_nCurrentIndex = index;
         g_nLangID = unsigned(m_pCurrent->langId);
     }
+    m_qtTranslations.Apply(g_nLangID);
 }
 
 bool CTranslatorImpl::LoadLanguageFile() {

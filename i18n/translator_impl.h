@@ -2,6 +2,7 @@
 #define QV_I18N_TRANSLATOR_IMPL_H
 
 #include "i18n/language_file.h"
+#include "i18n/qt_translations.h"
 #include "i18n/translator.h"
 
 #include <map>
@@ -52,6 +53,8 @@ private:
     std::vector<std::u16string> m_names;
     int m_nCurrentIndex = 0;
     int m_nFilesRead = 0;
+    // Follows every change of the language, so that Qt's dialogs speak it too.
+    QtTranslations m_qtTranslations;
 };
 
 #endif

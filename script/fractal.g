@@ -636,8 +636,17 @@ cameraStatement
                 if (executing())
                     engine->vertical = Vec3{v[0], v[1], v[2]};
             }
-        |   "fov" n = exactArguments[v, 1]
-            {   if (executing()) engine->fov = v[0] * angleUnit(); }
+        |   fov:"fov" n = exactArguments[v, 1]
+            {
+                if (executing()) {
+                    // A view angle of 180 degrees or more has no finite image plane, one of 0 or
+                    // less no width: the renderer would refine without end.
+                    const double angle = v[0] * angleUnit();
+                    if (!(angle > 0 && angle < 3.141592653589793))
+                        semanticError("fov must be between 0 and 180 degrees", fov);
+                    engine->fov = angle;
+                }
+            }
         |   "stereo" n = exactArguments[v, 2]
             {
                 if (executing()) {

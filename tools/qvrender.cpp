@@ -20,9 +20,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/atomic_file.h"
 #include "engine/build_context.h"
 #include "script/build_session.h"
-#include "video/codec_settings.h"
+#include "video/codec_choice.h"
 #include "video/video_recorder.h"
 
 namespace {
@@ -118,13 +119,6 @@ bool ParseFourCC(const std::string& text, FOURCC& code) {
     return true;
 }
 
-std::string FourCCText(FOURCC code) {
-    std::string text(4, ' ');
-    for (int i = 0; i < 4; ++i)
-        text[static_cast<std::size_t>(i)] = static_cast<char>((code >> (8 * i)) & 0xFF);
-    return text;
-}
-
 // Returns 0 when the options are complete, else the exit status after the message was written.
 int ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -172,21 +166,18 @@ bool WriteImage(const BuildContext& context, const std::string& path, ImageKind 
         std::cerr << "qvrender: an icon holds at most 256 x 256 pixels: " << path << std::endl;
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::cerr << "qvrender: cannot write " << path << ": " << std::strerror(errno) << std::endl;
+    // The old picture stays whole until the new one is written completely.
+    const int error = WriteFileAtomically(path, [&](std::FILE* file) {
+        if (kind == ImageKind::Bmp)
+            return context.WriteBmp(file);
+        context.WriteIcon(file);
+        return true;
+    });
+    if (error) {
+        std::cerr << "qvrender: cannot write " << path << ": " << std::strerror(error) << std::endl;
         return false;
     }
-    bool ok = true;
-    if (kind == ImageKind::Bmp)
-        ok = context.WriteBmp(file);
-    else
-        context.WriteIcon(file);
-    ok = ok && !std::ferror(file);
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok)
-        std::cerr << "qvrender: cannot write " << path << std::endl;
-    return ok;
+    return true;
 }
 
 // Writes the frames that save_frame hands on, as numbered images or into the video; a frame that
@@ -237,28 +228,29 @@ private:
     VideoRecorder* m_recorder; // set when the frames go into a video
 };
 
-// The compressor named on the command line, or the program's own choice; false with a message when
-// the named one is not installed or cannot take the frames.
-bool ChooseCodec(const Options& options) {
+// The compressor named on the command line, or the program's own choice; none, with a message,
+// when the named one is not installed or cannot take the frames.
+std::optional<CodecChoice> ChooseCodec(const Options& options) {
     if (!options.codec)
-        return SelectVideoCodec();
+        return DefaultCodecChoice();
     const FOURCC code = *options.codec;
-    const bool chosen = SelectVideoCodec(CodecSettingsRecord::Build(code, 0, 0, 0, nullptr, 0)) &&
-                        (IsCompressorSelected(g_videoCompVars) ? g_videoCompVars->fccHandler == code
-                                                               : code == kUncompressedCode);
-    if (!chosen)
-        std::cerr << "qvrender: codec '" << FourCCText(code)
-                  << "' is not installed or cannot compress 24-bit RGB frames" << std::endl;
-    return chosen;
+    // At the codec's own quality, as the options page offers it first.
+    const CodecChoice choice = LoadCodecChoice(SavedCodecChoice{code, kDefaultQuality, 0, 0, {}});
+    if (choice.code == code)
+        return choice;
+    std::cerr << "qvrender: codec '" << FourCCText(code)
+              << "' is not installed or cannot compress 24-bit RGB frames" << std::endl;
+    return std::nullopt;
 }
 
 // Opens the video before the run, as the document does, so that a file that cannot be written
 // stops the build before any work.
-std::unique_ptr<VideoRecorder> OpenRecording(const Options& options, const BuildContext& context) {
+std::unique_ptr<VideoRecorder> OpenRecording(const Options& options, const BuildContext& context,
+                                             const CodecChoice& codec) {
     auto recorder = std::make_unique<VideoRecorder>();
     if (context.fps > 0)
         recorder->fps = context.fps;
-    if (!recorder->Open(options.image.c_str(), context.requestedWidth, context.requestedHeight)) {
+    if (!recorder->Open(options.image.c_str(), context.requestedWidth, context.requestedHeight, codec)) {
         std::cerr << "qvrender: Can't open AVI file: " << (recorder->lastError ? recorder->lastError : "")
                   << std::endl;
         return nullptr;
@@ -272,10 +264,6 @@ int NoFrames(const Options& options) {
     return 1;
 }
 
-// The codec settings live for the whole program, as in the desktop program's main frame.
-struct CodecSettingsScope {
-    ~CodecSettingsScope() { FreeVideoCodec(); }
-};
 
 } // namespace
 
@@ -309,14 +297,14 @@ int main(int argc, char** argv) {
     // The pre-scan picks the engine; when it fails it has written its error and no build starts.
     if (!session.Prepare())
         return 1;
-    CodecSettingsScope codecSettings;
     std::unique_ptr<VideoRecorder> recorder;
     if (options.kind == ImageKind::Avi) {
-        if (!ChooseCodec(options))
+        const std::optional<CodecChoice> codec = ChooseCodec(options);
+        if (!codec)
             return 2;
         if (!context.animation)
             return NoFrames(options);
-        recorder = OpenRecording(options, context);
+        recorder = OpenRecording(options, context, *codec);
         if (!recorder)
             return 1;
     }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/vfw/vfw_types.h"
+#include "platform/vfw/video_formats.h"
 
 // One idx1 entry of a compressed stream, whose frame sizes vary.
 struct AviIndexNode {

@@ -6,9 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/vfw/compression_manager.h"
-#include "video/codec_settings.h"
-
 namespace {
 
 int64_t RowBytes(int64_t width, int32_t bitCount) {
@@ -17,91 +14,45 @@ int64_t RowBytes(int64_t width, int32_t bitCount) {
 
 } // namespace
 
+void InitRgb24Header(BITMAPINFOHEADER* header, int32_t width, int32_t height) {
+    *header = BITMAPINFOHEADER{};
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = width;
+    header->biHeight = height;
+    header->biPlanes = 1;
+    header->biBitCount = 24;
+    header->biCompression = BI_RGB;
+    header->biSizeImage = static_cast<uint32_t>(RowBytes(width, 24) * std::abs(int64_t{height}));
+}
+
 VideoRecorder::VideoRecorder()
-    : compVars(static_cast<COMPVARS*>(std::calloc(1, sizeof(COMPVARS)))), writer(nullptr), inputFormat{},
-      frameSize(0), compressing(false), fps(23.98f), lastError(nullptr) {}
+    : writer(nullptr), inputFormat{}, frameSize(0), fps(23.98f), lastError(nullptr) {}
 
 VideoRecorder::~VideoRecorder() {
     Close();
-    ICCompressorFree(compVars);
-    std::free(compVars);
     std::free(lastError);
 }
 
-bool VideoRecorder::Open(const char* path, int32_t width, int32_t height) {
+bool VideoRecorder::Open(const char* path, int32_t width, int32_t height, const CodecChoice& codec) {
     InitRgb24Header(&inputFormat, width, height);
     const BITMAPINFOHEADER input = inputFormat;
-    return OpenWithFormat(path, &input);
+    return OpenWithFormat(path, &input, codec);
 }
 
-bool VideoRecorder::OpenWithFormat(const char* path, const BITMAPINFOHEADER* input) {
+bool VideoRecorder::OpenWithFormat(const char* path, const BITMAPINFOHEADER* input, const CodecChoice& codec) {
     if (input == nullptr || input->biSize > sizeof(BITMAPINFOHEADER)) {
         errno = EINVAL;
         return false;
     }
-    if (compVars == nullptr) {
-        errno = ENOMEM;
-        return SetErrnoError();
-    }
     // A recorder opened again starts a new file.
+    const CodecChoice choice = codec;
     Close();
+    codec_ = choice;
     path_ = path != nullptr ? path : "";
     std::memcpy(&inputFormat, input, sizeof inputFormat);
     frameSize = static_cast<int32_t>(inputFormat.biSizeImage);
-
-    bool compress = false;
-    {
-        std::lock_guard lock(g_videoCompVarsMutex);
-        if (IsCompressorSelected(g_videoCompVars)) {
-            ICCompressorFree(compVars);
-            compVars->cbSize = sizeof(COMPVARS);
-            compVars->fccType = g_videoCompVars->fccType;
-            compVars->fccHandler = g_videoCompVars->fccHandler;
-            compVars->lKey = g_videoCompVars->lKey;
-            compVars->lDataRate = g_videoCompVars->lDataRate;
-            compVars->lQ = g_videoCompVars->lQ;
-            compVars->dwFlags = ICMF_COMPVARS_VALID;
-            compVars->hic = ICOpen(ICTYPE_VIDEO, compVars->fccHandler, ICMODE_COMPRESS);
-            // The configuration made in the options page lives in the settings' codec.
-            if (compVars->hic != nullptr && g_videoCompVars->hic != nullptr)
-                CopyCodecState(g_videoCompVars->hic, compVars->hic);
-            compress = true;
-        } else {
-            compVars->dwFlags = 0;
-        }
-    }
-
-    if (compress) {
-        const int32_t formatSize = ICCompressGetFormatSize(compVars->hic, &inputFormat);
-        if (formatSize < static_cast<int32_t>(sizeof(BITMAPINFOHEADER))) {
-            SetError("couldn't get format from codec");
-            return false;
-        }
-        auto* output = static_cast<BITMAPINFOHEADER*>(std::calloc(1, static_cast<size_t>(formatSize)));
-        if (output == nullptr)
-            return false;
-        if (ICCompressGetFormat(compVars->hic, &inputFormat, output) != ICERR_OK) {
-            std::free(output);
-            SetError("couldn't get format from codec");
-            return false;
-        }
-        if (!ICSeqCompressFrameStart(compVars, &inputFormat)) {
-            std::free(output);
-            SetError("couldn't start video compression");
-            return false;
-        }
-        writer = AviWriter::OpenWithFormat(path, compVars->fccHandler, output, fps);
-        std::free(output);
-        if (writer == nullptr) {
-            const int error = errno;
-            ICSeqCompressFrameEnd(compVars);
-            errno = error;
-            return SetErrnoError();
-        }
-        compressing = true;
-        AviWriter::SetQuality(writer, compVars->lQ);
-        return true;
-    }
+    if (codec_.IsCompressed())
+        return OpenEncoder(path);
 
     const bool plainRgb24 = inputFormat.biPlanes == 1 && inputFormat.biBitCount == 24 &&
                             inputFormat.biCompression == BI_RGB && inputFormat.biClrImportant == 0;
@@ -112,6 +63,30 @@ bool VideoRecorder::OpenWithFormat(const char* path, const BITMAPINFOHEADER* inp
         return SetErrnoError();
     // The writer works out the size of formats that leave it 0.
     frameSize = static_cast<int32_t>(writer->format->biSizeImage);
+    return true;
+}
+
+bool VideoRecorder::OpenEncoder(const char* path) {
+    const CodecDescriptor* codec = codec_.Codec();
+    const EncoderRequest request{codec_.quality, codec_.keyRate, codec_.dataRate};
+    if (codec != nullptr)
+        encoder_ = FrameEncoder::Open(*codec, codec_.settings, inputFormat, request);
+    if (encoder_ == nullptr) {
+        // A codec that takes the frames with its settings but not at the rates asked of it could
+        // give a format but not start.
+        const bool hasFormat =
+            codec != nullptr && FrameEncoder::Open(*codec, codec_.settings, inputFormat, {}) != nullptr;
+        SetError(hasFormat ? "couldn't start video compression" : "couldn't get format from codec");
+        return false;
+    }
+    const std::vector<uint8_t> format = encoder_->OutputFormat();
+    writer = AviWriter::OpenWithFormat(path, codec_.code,
+                                       reinterpret_cast<const BITMAPINFOHEADER*>(format.data()), fps);
+    if (writer == nullptr) {
+        encoder_.reset();
+        return SetErrnoError();
+    }
+    AviWriter::SetQuality(writer, codec_.quality);
     return true;
 }
 
@@ -127,15 +102,15 @@ bool VideoRecorder::AddFrame(const void* bits) {
     }
     const void* data = bits;
     int32_t size = frameSize;
-    if (IsCompressorSelected(compVars)) {
-        int32_t keyFrame = 0;
-        size = frameSize;
-        data = ICSeqCompressFrame(compVars, 0, bits, &keyFrame, &size);
-        if (data == nullptr) {
+    if (encoder_ != nullptr) {
+        bool keyFrame = false;
+        if (!encoder_->Encode(bits, packet_, keyFrame)) {
             SetError("couldn't compress frame");
             return false;
         }
-        AviWriter::SetKeyFrame(writer, keyFrame != 0);
+        data = packet_.data();
+        size = static_cast<int32_t>(packet_.size());
+        AviWriter::SetKeyFrame(writer, keyFrame);
     }
     errno = 0;
     if (AviWriter::AddFrame(writer, data, size) != 0) {
@@ -159,7 +134,7 @@ bool VideoRecorder::AddFrame(const void* bits, int32_t width, int32_t height, in
         resized.biHeight = height;
         resized.biSizeImage = static_cast<uint32_t>(RowBytes(width, inputFormat.biBitCount) * height);
         const std::string path = path_;
-        if (!OpenWithFormat(path.c_str(), &resized))
+        if (!OpenWithFormat(path.c_str(), &resized, codec_))
             return false;
     }
     if (width != inputFormat.biWidth || height != inputFormat.biHeight) {
@@ -216,10 +191,7 @@ bool VideoRecorder::Close() {
         }
         writer = nullptr;
     }
-    if (IsCompressorSelected(compVars) && compressing) {
-        ICSeqCompressFrameEnd(compVars);
-        compressing = false;
-    }
+    encoder_.reset();
     return completed;
 }
 

@@ -1,17 +1,22 @@
 #ifndef QV_VIDEO_VIDEO_RECORDER_H
 #define QV_VIDEO_VIDEO_RECORDER_H
 
-// Records the frames of one animation build into an AVI file, through the compressor chosen in the
-// process-wide settings when there is one. Lives on the build's worker thread: it copies the
-// settings while it opens and afterwards works on its own codec, so the options page may change them
-// during a recording.
+// Records the frames of one animation build into an AVI file, through the compressor of a codec
+// choice when it names one. It copies the choice when it opens and owns its encoder, so the options
+// page may change the program's choice during a recording.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/vfw/vfw_types.h"
+#include "platform/vfw/frame_encoder.h"
+#include "platform/vfw/video_formats.h"
 #include "video/avi_writer.h"
+#include "video/codec_choice.h"
+
+// 24-bit RGB frames of that size, rows padded to 4 bytes.
+void InitRgb24Header(BITMAPINFOHEADER* header, int32_t width, int32_t height);
 
 class VideoRecorder {
 public:
@@ -22,8 +27,8 @@ public:
 
     // Frames of width x height, 24-bit bottom-up RGB rows padded to 4 bytes. The path is the file
     // name's bytes as the system takes them.
-    bool Open(const char* path, int32_t width, int32_t height);
-    bool OpenWithFormat(const char* path, const BITMAPINFOHEADER* input);
+    bool Open(const char* path, int32_t width, int32_t height, const CodecChoice& codec);
+    bool OpenWithFormat(const char* path, const BITMAPINFOHEADER* input, const CodecChoice& codec);
     void SetSoftwareName();
 
     // One frame of the input format: frameSize bytes.
@@ -38,17 +43,22 @@ public:
     // False (with the error text) when the file could not be completed; safe to call twice.
     bool Close();
     void SetError(const char* text);
+    // Frames go through the compressor of the choice.
+    bool IsCompressing() const { return encoder_ != nullptr; }
 
-    COMPVARS* compVars; // own copy of the settings, with its own codec
     AviWriter* writer;
     BITMAPINFOHEADER inputFormat;
     int32_t frameSize;
-    bool compressing;
     float fps;
     char* lastError;
 
 private:
     bool SetErrnoError();
+    bool OpenEncoder(const char* path);
+
+    CodecChoice codec_; // as it was when the file was opened
+    std::unique_ptr<FrameEncoder> encoder_;
+    std::vector<uint8_t> packet_; // the last compressed frame
 
     std::string path_;               // of the open file, to start it again at the first frame's size
     std::vector<uint8_t> converted_; // a frame brought into the input format

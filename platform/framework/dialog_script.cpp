@@ -12,16 +12,16 @@ ScriptedDialogs::ScriptedDialogs() {
         m_boxAnswers.pop_front();
         return answer;
     });
-    AfxSetFileDialogHandler([this](const FileDialogRequest& request) -> std::optional<QString> {
+    AfxSetFileDialogHandler([this](const FileDialogRequest& request) -> std::optional<FileDialogAnswer> {
         QMutexLocker lock(&m_mutex);
         m_files.push_back(request);
         if (m_fileAnswers.empty()) {
             ++m_unexpected;
             return std::nullopt;
         }
-        const QString answer = m_fileAnswers.front();
+        const FileDialogAnswer answer = m_fileAnswers.front();
         m_fileAnswers.pop_front();
-        return answer.isNull() ? std::nullopt : std::optional<QString>(answer);
+        return answer.path.isNull() ? std::nullopt : std::optional<FileDialogAnswer>(answer);
     });
     AfxSetModalDialogHandler([this](CDialog& dialog) {
         ModalDialogHandler handler;
@@ -49,10 +49,10 @@ void ScriptedDialogs::AnswerMessageBox(int answer) {
     m_boxAnswers.push_back(answer);
 }
 
-void ScriptedDialogs::AnswerFileDialog(std::optional<QString> path) {
+void ScriptedDialogs::AnswerFileDialog(std::optional<QString> path, int filterIndex) {
     QMutexLocker lock(&m_mutex);
-    // A null text stands for Cancel.
-    m_fileAnswers.push_back(path ? *path : QString());
+    // A null path stands for Cancel.
+    m_fileAnswers.push_back({path ? *path : QString(), filterIndex});
 }
 
 void ScriptedDialogs::AnswerDialog(ModalDialogHandler handler) {

@@ -27,7 +27,8 @@ public:
     ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 
     void AnswerMessageBox(int answer);
-    void AnswerFileDialog(std::optional<QString> path);
+    // The path as typed, with the file type chosen in the dialog (0: the first).
+    void AnswerFileDialog(std::optional<QString> path, int filterIndex = 0);
     void AnswerDialog(ModalDialogHandler handler);
 
     std::vector<MessageBoxRequest> MessageBoxes() const;
@@ -38,7 +39,7 @@ public:
 private:
     mutable QMutex m_mutex;
     std::deque<int> m_boxAnswers;
-    std::deque<QString> m_fileAnswers;
+    std::deque<FileDialogAnswer> m_fileAnswers;
     std::deque<ModalDialogHandler> m_dialogAnswers;
     std::vector<MessageBoxRequest> m_boxes;
     std::vector<FileDialogRequest> m_files;

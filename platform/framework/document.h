@@ -57,9 +57,10 @@ public:
 
     bool m_bAutoDelete = true;
 
-protected:
-    // Frame titles follow the document's title.
+    // Frame titles follow the document's title and number its windows when it has several.
     void UpdateFrameCounts();
+
+protected:
 
     QString m_strTitle;
     QString m_strPathName;

@@ -5,26 +5,40 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMutex>
+#include <algorithm>
 
 namespace {
 
 QMutex g_handlerMutex;
 FileDialogHandler g_handler;
 
-std::optional<QString> showReal(const FileDialogRequest& r) {
+QString ExtensionFor(const FileDialogRequest& r, int filterIndex) {
+    if (r.defaultExtension.isEmpty())
+        return QString();
+    const QString typed = FilterExtension(r.filter, filterIndex);
+    return typed.isEmpty() ? r.defaultExtension : typed;
+}
+
+std::optional<FileDialogAnswer> showReal(const FileDialogRequest& r) {
     QFileDialog dialog(r.owner, r.title);
     dialog.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(r.open && (r.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
                                                                : QFileDialog::AnyFile);
-    dialog.setNameFilter(QtFilterFromPipes(r.filter));
-    dialog.setDefaultSuffix(r.defaultExtension);
+    const QStringList filters = QtFilterFromPipes(r.filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    dialog.setNameFilters(filters);
+    // The dialog adds the extension itself, so that it asks about overwriting the file really meant.
+    dialog.setDefaultSuffix(ExtensionFor(r, 0));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& chosen) {
+        dialog.setDefaultSuffix(ExtensionFor(r, int(filters.indexOf(chosen))));
+    });
     if (!(r.flags & OFN_OVERWRITEPROMPT))
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!r.fileName.isEmpty())
         dialog.selectFile(r.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return FileDialogAnswer{dialog.selectedFiles().constFirst(),
+                            std::max(0, int(filters.indexOf(dialog.selectedNameFilter())))};
 }
 
 } // namespace
@@ -32,6 +46,19 @@ std::optional<QString> showReal(const FileDialogRequest& r) {
 void AfxSetFileDialogHandler(FileDialogHandler handler) {
     QMutexLocker lock(&g_handlerMutex);
     g_handler = std::move(handler);
+}
+
+QString FilterExtension(const QString& filter, int index) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    if (index < 0 || 2 * qsizetype(index) + 1 >= parts.size())
+        return QString();
+    const QString first = parts[2 * index + 1].split(QLatin1Char(';')).constFirst().trimmed();
+    if (!first.startsWith(QLatin1String("*.")))
+        return QString();
+    const QString extension = first.mid(2);
+    const bool plain = !extension.isEmpty() && !extension.contains(QLatin1Char('*')) &&
+                       !extension.contains(QLatin1Char('?'));
+    return plain ? extension : QString();
 }
 
 QString QtFilterFromPipes(const QString& filter) {
@@ -71,14 +98,14 @@ int CFileDialog::DoModal() {
         QMutexLocker lock(&g_handlerMutex);
         handler = g_handler;
     }
-    std::optional<QString> chosen =
+    std::optional<FileDialogAnswer> chosen =
         handler ? handler(m_request) : RunOnGuiThread([this] { return showReal(m_request); });
-    if (!chosen || chosen->isEmpty())
+    if (!chosen || chosen->path.isEmpty())
         return IDCANCEL;
-    m_path = *chosen;
-    if (!m_request.defaultExtension.isEmpty() && QFileInfo(m_path).suffix().isEmpty() &&
-        !m_path.endsWith(QLatin1Char('.')))
-        m_path += QLatin1Char('.') + m_request.defaultExtension;
+    m_path = chosen->path;
+    const QString extension = ExtensionFor(m_request, chosen->filterIndex);
+    if (!extension.isEmpty() && QFileInfo(m_path).suffix().isEmpty() && !m_path.endsWith(QLatin1Char('.')))
+        m_path += QLatin1Char('.') + extension;
     return IDOK;
 }
 

@@ -19,9 +19,16 @@ struct FileDialogRequest {
     QWidget* owner = nullptr;
 };
 
-// Answers file dialogs in place of the user: the chosen path, or nothing for
+// What the user chose: the path as typed, and the file type picked in the
+// dialog (0 for the filter's first one).
+struct FileDialogAnswer {
+    QString path;
+    int filterIndex = 0;
+};
+
+// Answers file dialogs in place of the user: the choice, or nothing for
 // Cancel. Called on the thread that asks. An empty handler restores real dialogs.
-using FileDialogHandler = std::function<std::optional<QString>(const FileDialogRequest&)>;
+using FileDialogHandler = std::function<std::optional<FileDialogAnswer>(const FileDialogRequest&)>;
 void AfxSetFileDialogHandler(FileDialogHandler handler);
 
 // Open and save dialogs. DoModal may be called from any thread; the dialog is
@@ -31,7 +38,9 @@ public:
     CFileDialog(bool open, const QString& defaultExtension = QString(), const QString& fileName = QString(),
                 UINT flags = 0, const QString& filter = QString(), QWidget* owner = nullptr);
 
-    int DoModal(); // IDOK or IDCANCEL
+    // IDOK or IDCANCEL. A name typed without an extension gets that of the chosen
+    // file type, or the default extension when the type has no single one.
+    int DoModal();
     QString GetPathName() const { return m_path; }
     QString GetFileName() const;
     QString GetFileExt() const;
@@ -45,5 +54,8 @@ private:
 
 // "Name (*.a;*.b)|*.a;*.b|...||" as Qt's "Name (*.a *.b);;...".
 QString QtFilterFromPipes(const QString& filter);
+// The extension (without the dot) of the filter's file type at the index when its
+// first pattern names one ("*.png"); empty for "*.*", for a missing type and the like.
+QString FilterExtension(const QString& filter, int index);
 
 #endif

@@ -8,10 +8,14 @@ CDocument* CFrameWnd::GetActiveDocument() const {
     return view ? view->GetDocument() : nullptr;
 }
 
-void CFrameWnd::InitialUpdateFrame(CDocument*, bool makeVisible) {
+void CFrameWnd::InitialUpdateFrame(CDocument* document, bool makeVisible) {
     if (CView* view = GetActiveView())
         view->OnInitialUpdate();
-    OnUpdateFrameTitle();
+    // A second window on the document numbers the first one too.
+    if (document)
+        document->UpdateFrameCounts();
+    else
+        OnUpdateFrameTitle();
     if (makeVisible)
         ActivateFrame();
 }

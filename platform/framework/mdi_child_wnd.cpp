@@ -30,6 +30,8 @@ bool CMDIChildWnd::Create(CMDIFrameWnd* parent, CView* view, CDocTemplate* docTe
     if (docTemplate && !docTemplate->GetIcon().isNull())
         setWindowIcon(docTemplate->GetIcon());
     parent->GetMDIClient()->addSubWindow(this);
+    // Maximising or restoring changes how the main window shows this window's title.
+    connect(this, &QMdiSubWindow::windowStateChanged, parent, [parent] { parent->OnUpdateFrameTitle(); });
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/framework/string_table.h"
 #include "platform/framework/view.h"
 #include "platform/framework/win_app.h"
+#include "platform/system/lock_keys.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -37,7 +38,7 @@ public:
         case QEvent::KeyPress: {
             auto* widget = qobject_cast<QWidget*>(watched);
             if (widget && belongsToFrame(widget))
-                return m_frame->TranslateAccelerator(static_cast<QKeyEvent*>(event)->keyCombination());
+                return m_frame->TranslateAccelerator(AcceleratorKey(*static_cast<QKeyEvent*>(event)));
             break;
         }
         case QEvent::KeyRelease:
@@ -67,9 +68,20 @@ private:
 
 } // namespace
 
+QKeyCombination AcceleratorKey(const QKeyEvent& event) {
+    // X turns Pause with Ctrl into the Break keysym, which Qt passes on as no key at all.
+    constexpr quint32 kXBreakKeysym = 0xff6b;
+    if ((event.key() == 0 || event.key() == Qt::Key_unknown) && event.nativeVirtualKey() == kXBreakKeysym)
+        return QKeyCombination(event.modifiers(), Qt::Key_Pause);
+    return event.keyCombination();
+}
+
 CMDIFrameWnd::CMDIFrameWnd() : CFrameWnd(this) {
     m_pMDIClient = new QMdiArea(this);
     m_pMDIClient->setObjectName(QStringLiteral("MDIClient"));
+    // A window larger than the workspace, or moved partly out of it, stays in reach.
+    m_pMDIClient->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pMDIClient->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_pMDIClient);
     connect(m_pMDIClient, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
         // Qt reports no active window while another top-level window has the
@@ -85,9 +97,9 @@ CMDIFrameWnd::CMDIFrameWnd() : CFrameWnd(this) {
         ui->Enable(bar != nullptr);
         ui->SetCheck(bar && bar->isVisible());
     });
-    MapCommand(ID_WINDOW_CASCADE, [this] { m_pMDIClient->cascadeSubWindows(); });
+    MapCommand(ID_WINDOW_CASCADE, [this] { MDICascade(); });
     MapCommand(ID_WINDOW_TILE_HORZ, [this] { m_pMDIClient->tileSubWindows(); });
-    MapCommand(ID_WINDOW_ARRANGE, [] {});
+    MapCommand(ID_WINDOW_ARRANGE, [this] { MDIIconArrange(); });
     MapUpdateRange(ID_WINDOW_ARRANGE, ID_WINDOW_TILE_HORZ,
                    [this](CCmdUI* ui) { ui->Enable(m_pActiveChild); });
     MapCommandRange(ID_WINDOW_LIST_FIRST, ID_WINDOW_LIST_FIRST + kWindowListSize - 1, [this](UINT id) {
@@ -100,8 +112,14 @@ CMDIFrameWnd::CMDIFrameWnd() : CFrameWnd(this) {
         const UINT n = ui->m_nID - ID_WINDOW_LIST_FIRST;
         ui->SetCheck(n < UINT(windows.size()) && windows.at(n) == m_pActiveChild);
     });
-    // Lock-key state is not available to the program; the panes stay empty.
-    MapUpdateRange(ID_INDICATOR_CAPS, ID_INDICATOR_NUM, [](CCmdUI* ui) { ui->Enable(false); });
+    // The lock-key panes show their text while the key is on.
+    MapUpdateRange(ID_INDICATOR_CAPS, ID_INDICATOR_NUM, [](CCmdUI* ui) {
+        const std::optional<LockKeyState> locks = QueryLockKeys();
+        const bool on = locks && (ui->m_nID == ID_INDICATOR_CAPS ? locks->capsLock : locks->numLock);
+        ui->Enable(on);
+        if (on)
+            ui->SetText(AfxLoadString(ui->m_nID));
+    });
 }
 
 CMDIFrameWnd::~CMDIFrameWnd() {
@@ -171,6 +189,41 @@ void CMDIFrameWnd::MDINext() {
     MDIActivate(dynamic_cast<CMDIChildWnd*>(windows.at((current + 1) % windows.size())));
 }
 
+void CMDIFrameWnd::MDICascade() {
+    m_pMDIClient->cascadeSubWindows();
+    // Qt gives each window the size it asks for; cut to the workspace, every
+    // cascaded window shows its title bar and its lower right corner.
+    const QSize area = m_pMDIClient->viewport()->size();
+    for (QMdiSubWindow* w : m_pMDIClient->subWindowList()) {
+        if (w->isMinimized() || w->isMaximized() || !w->isVisible())
+            continue;
+        const QSize room(area.width() - w->x(), area.height() - w->y());
+        w->resize(w->size().boundedTo(room).expandedTo(w->minimumSizeHint()));
+    }
+}
+
+void CMDIFrameWnd::MDIIconArrange() {
+    // Minimised windows in rows along the bottom of the workspace, left to
+    // right, in the order the windows were made; further rows go upwards.
+    const QSize area = m_pMDIClient->viewport()->size();
+    int x = 0;
+    int bottom = area.height();
+    int rowHeight = 0;
+    for (QMdiSubWindow* w : m_pMDIClient->subWindowList()) {
+        if (!w->isMinimized() || !w->isVisible())
+            continue;
+        const QSize size = w->size();
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            bottom -= rowHeight;
+            rowHeight = 0;
+        }
+        w->move(x, bottom - size.height());
+        x += size.width();
+        rowHeight = std::max(rowHeight, size.height());
+    }
+}
+
 void CMDIFrameWnd::OnChildDestroyed(CMDIChildWnd* child) {
     if (m_pActiveChild != child)
         return;
@@ -231,7 +284,10 @@ void CMDIFrameWnd::OnUpdateFrameTitle() {
     if (m_bDestroying)
         return;
     QString title = m_strTitle;
-    if (m_pActiveChild && m_pActiveChild->GetActiveDocument())
+    // A maximised window's title goes in brackets: the MDI area adds it in that form unless it is there.
+    if (m_pActiveChild && m_pActiveChild->isMaximized())
+        title += QStringLiteral(" - [") + m_pActiveChild->windowTitle() + QLatin1Char(']');
+    else if (m_pActiveChild && m_pActiveChild->GetActiveDocument())
         title += QStringLiteral(" - ") + m_pActiveChild->windowTitle();
     setWindowTitle(title);
 }
@@ -399,12 +455,12 @@ bool CMDIFrameWnd::DestroyWindow() {
     if (isMain)
         app->CloseAllDocuments();
     m_bDestroying = true;
+    hide();
     if (isMain) {
         app->m_pMainWnd = nullptr;
         AfxSetMenuSink({});
         app->OnMainWindowDestroyed();
     }
-    hide();
     deleteLater();
     return true;
 }
@@ -443,6 +499,11 @@ bool CMDIFrameWnd::event(QEvent* event) {
 }
 
 void CMDIFrameWnd::closeEvent(QCloseEvent* event) {
+    // A window on its way out agrees; any other close goes through OnClose and its questions.
+    if (m_bDestroying) {
+        event->accept();
+        return;
+    }
     event->ignore();
     PostClose();
 }

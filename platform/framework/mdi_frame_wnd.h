@@ -11,6 +11,7 @@
 class CMDIChildWnd;
 class CStatusBar;
 class QDockWidget;
+class QKeyEvent;
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -54,6 +55,11 @@ public:
     CMDIChildWnd* MDIGetActive() const { return m_pActiveChild; }
     void MDIActivate(CMDIChildWnd* child);
     void MDINext();
+    // Window > Cascade: the windows overlapped from the top left, each cut to
+    // fit the workspace.
+    void MDICascade();
+    // Window > Arrange Icons: the minimised windows along the bottom of the workspace.
+    void MDIIconArrange();
     void OnChildDestroyed(CMDIChildWnd* child);
 
     CView* GetActiveView() const override;
@@ -128,5 +134,9 @@ private:
     QObject* m_pKeyFilter = nullptr;
     bool m_bDestroying = false;
 };
+
+// The key of an event as the accelerator table names it: Ctrl+Break, which
+// X reports as an unnamed key, reads as Ctrl+Pause.
+QKeyCombination AcceleratorKey(const QKeyEvent& event);
 
 #endif

@@ -12,11 +12,18 @@ CPropertyPage::CPropertyPage(UINT templateId, const QString& caption)
 
 void CPropertyPage::CreateControls() {}
 
+void CPropertyPage::EnsureControls() {
+    if (m_bControlsMade)
+        return;
+    m_bControlsMade = true;
+    CreateControls();
+}
+
 void CPropertyPage::EnsureCreated() {
     if (m_bCreated)
         return;
     m_bCreated = true;
-    CreateControls();
+    EnsureControls();
     OnInitDialog();
 }
 
@@ -97,8 +104,12 @@ void CPropertySheet::CreateControls() {
         layout->removeWidget(button);
         buttons->addWidget(button);
     }
-    for (CPropertyPage* page : m_pages)
+    // Every page has its controls from the start, so that the sheet is sized for
+    // the largest one; a page is still initialised only when first shown.
+    for (CPropertyPage* page : m_pages) {
+        page->EnsureControls();
         m_pTabs->addTab(page, page->windowTitle());
+    }
     connect(m_pTabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (CPropertyPage* page = GetPage(index)) {
             page->EnsureCreated();

@@ -9,8 +9,9 @@
 class CPropertySheet;
 class QTabWidget;
 
-// One page of a property sheet. Its controls are made, and OnInitDialog runs,
-// the first time the page is shown; OK and Cancel reach only pages shown.
+// One page of a property sheet. Its controls are made with the sheet, which
+// takes the size of its largest page; OnInitDialog runs the first time the page
+// is shown, and OK and Cancel reach only pages shown.
 // OK first asks every shown page's OnKillActive, which may refuse and keep the
 // sheet open, and only then runs their OnOK.
 class CPropertyPage : public QWidget, public CWnd {
@@ -40,9 +41,11 @@ protected:
 
 private:
     friend class CPropertySheet;
+    void EnsureControls();
     void EnsureCreated();
 
     UINT m_nIDTemplate;
+    bool m_bControlsMade = false;
     bool m_bCreated = false;
     CPropertySheet* m_pSheet = nullptr;
 };

@@ -134,8 +134,10 @@ bool CWinApp::OnIdle(long) {
 }
 
 void CWinApp::OnMainWindowDestroyed() {
+    // quit() would first ask every window to close and give up if one refused; the main
+    // window's questions have been answered already, so the loop ends unconditionally.
     if (m_bRunning)
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
 }
 
 void CWinApp::SetRegistryKey(const QString& key) {

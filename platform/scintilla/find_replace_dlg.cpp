@@ -21,33 +21,34 @@ CScintillaFindReplaceDlg::CScintillaFindReplaceDlg(bool findOnly, QWidget* paren
     setModal(false);
 
     auto* grid = new QGridLayout(this);
-    auto* findLabel = new QLabel(tr("Fi&nd what:"), this);
+    auto addLabel = [&](UINT id, const QString& text, QLineEdit* buddy, int row) {
+        auto* label = new QLabel(text, this);
+        SetControlId(label, id);
+        label->setBuddy(buddy);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(buddy, row, 1);
+    };
     m_pFindWhat = new QLineEdit(this);
     SetControlId(m_pFindWhat, IDC_FIND_WHAT);
-    findLabel->setBuddy(m_pFindWhat);
-    grid->addWidget(findLabel, 0, 0);
-    grid->addWidget(m_pFindWhat, 0, 1);
+    addLabel(IDC_FIND_WHAT_LABEL, tr("Fi&nd what:"), m_pFindWhat, 0);
     int row = 1;
     if (!findOnly) {
-        auto* replaceLabel = new QLabel(tr("Re&place with:"), this);
         m_pReplaceWith = new QLineEdit(this);
         SetControlId(m_pReplaceWith, IDC_REPLACE_WITH);
-        replaceLabel->setBuddy(m_pReplaceWith);
-        grid->addWidget(replaceLabel, row, 0);
-        grid->addWidget(m_pReplaceWith, row, 1);
+        addLabel(IDC_REPLACE_WITH_LABEL, tr("Re&place with:"), m_pReplaceWith, row);
         ++row;
     }
 
     auto* options = new QVBoxLayout;
-    m_pWholeWord = new QCheckBox(tr("Match &whole word only"), this);
-    m_pMatchCase = new QCheckBox(tr("Match &case"), this);
-    m_pRegExp = new QCheckBox(tr("Regular &expression"), this);
-    SetControlId(m_pWholeWord, IDC_WHOLE_WORD);
-    SetControlId(m_pMatchCase, IDC_MATCH_CASE);
-    SetControlId(m_pRegExp, IDC_REGEXP);
-    options->addWidget(m_pWholeWord);
-    options->addWidget(m_pMatchCase);
-    options->addWidget(m_pRegExp);
+    auto addCheck = [&](UINT id, const QString& text) {
+        auto* check = new QCheckBox(text, this);
+        SetControlId(check, id);
+        options->addWidget(check);
+        return check;
+    };
+    m_pWholeWord = addCheck(IDC_WHOLE_WORD, tr("Match &whole word only"));
+    m_pMatchCase = addCheck(IDC_MATCH_CASE, tr("Match &case"));
+    m_pRegExp = addCheck(IDC_REGEXP, tr("Regular &expression"));
     grid->addLayout(options, row, 0);
 
     // Replace always searches down, as the replaced text is left behind.
@@ -57,11 +58,17 @@ CScintillaFindReplaceDlg::CScintillaFindReplaceDlg(bool findOnly, QWidget* paren
     SetControlId(m_pDown, IDC_DOWN);
     m_pDown->setChecked(true);
     if (findOnly) {
+        // The frame and its buttons are siblings sharing one cell; the buttons'
+        // layout keeps them inside the frame, below its title.
         auto* direction = new QGroupBox(tr("Direction"), this);
-        auto* directionLayout = new QHBoxLayout(direction);
+        SetControlId(direction, IDC_DIRECTION);
+        auto* directionLayout = new QHBoxLayout;
+        const int titleHeight = direction->fontMetrics().height();
+        directionLayout->setContentsMargins(titleHeight, titleHeight * 3 / 2, titleHeight, titleHeight / 2);
         directionLayout->addWidget(m_pUp);
         directionLayout->addWidget(m_pDown);
         grid->addWidget(direction, row, 1);
+        grid->addLayout(directionLayout, row, 1);
     } else {
         m_pUp->hide();
         m_pDown->hide();

@@ -13,18 +13,23 @@ class QPushButton;
 class QRadioButton;
 
 // The modeless Find or Replace dialog of the editor views. Its buttons act on
-// the owner view, which is the view activated last. Controls carry the ids
-// below so that the dialog can be translated by id.
+// the owner view, which is the view activated last. Its texts are direct
+// children with the ids below, the direction buttons too (drawn inside their
+// frame), so that the dialog can be translated control by control like every
+// other dialog; the dialog's own id is the editor kit's dialog number.
 class CScintillaFindReplaceDlg : public QDialog, public CWnd {
     Q_OBJECT
 public:
-    static constexpr UINT IDD_FIND = 30720;
-    static constexpr UINT IDD_REPLACE = 30721;
+    static constexpr UINT IDD_FIND = 101;
+    static constexpr UINT IDD_REPLACE = 102;
     static constexpr UINT IDC_FIND_WHAT = 1152;
     static constexpr UINT IDC_REPLACE_WITH = 1153;
-    static constexpr UINT IDC_WHOLE_WORD = 1040;
-    static constexpr UINT IDC_MATCH_CASE = 1041;
-    static constexpr UINT IDC_REGEXP = 1042;
+    static constexpr UINT IDC_FIND_WHAT_LABEL = 1088;
+    static constexpr UINT IDC_REPLACE_WITH_LABEL = 1089;
+    static constexpr UINT IDC_DIRECTION = 1072;
+    static constexpr UINT IDC_WHOLE_WORD = 1443;
+    static constexpr UINT IDC_MATCH_CASE = 1444;
+    static constexpr UINT IDC_REGEXP = 1442;
     static constexpr UINT IDC_UP = 1056;
     static constexpr UINT IDC_DOWN = 1057;
     static constexpr UINT IDC_REPLACE = 1024;

@@ -208,6 +208,7 @@ void CScintillaView::ShowFindReplaceDialog(bool findOnly) {
     dialog.SetOptions(g_search.flags & CScintillaCtrl::SCFIND_MATCHCASE,
                       g_search.flags & CScintillaCtrl::SCFIND_WHOLEWORD,
                       g_search.flags & CScintillaCtrl::SCFIND_REGEXP, g_search.down);
+    OnShowFindReplaceDialog(dialog);
     dialog.show();
     dialog.raise();
     dialog.activateWindow();
@@ -246,6 +247,8 @@ bool CScintillaView::FindText(const QString& text, bool down, int flags) {
 void CScintillaView::OnTextNotFound(const QString&) {
     QApplication::beep();
 }
+
+void CScintillaView::OnShowFindReplaceDialog(CScintillaFindReplaceDlg&) {}
 
 void CScintillaView::OnFindNext(const CScintillaFindReplaceDlg& dialog) {
     RememberSearch(dialog);

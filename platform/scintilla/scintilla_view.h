@@ -65,6 +65,9 @@ public:
     bool FindText(const QString& text, bool down, int flags);
     // The search found nothing: beeps.
     virtual void OnTextNotFound(const QString& text);
+    // The Find or Replace dialog is about to show, made anew or shown again;
+    // the place to put its texts into the interface language. Does nothing here.
+    virtual void OnShowFindReplaceDialog(CScintillaFindReplaceDlg& dialog);
 
     // The dialog that is open, if any.
     static CScintillaFindReplaceDlg* GetFindReplaceDialog();

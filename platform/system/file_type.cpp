@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -23,17 +24,47 @@ QString execQuoted(const QString& path) {
     return QLatin1Char('"') + escaped + QLatin1Char('"');
 }
 
-bool writeIfChanged(const QString& path, const QByteArray& content) {
+// The database tools may hang on a broken folder; start-up waits this long for each.
+constexpr int kToolTimeoutMs = 10000;
+
+enum class Written { Unchanged, Changed, Failed };
+
+Written writeIfChanged(const QString& path, const QByteArray& content) {
     QFile existing(path);
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content)
-        return true;
+        return Written::Unchanged;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
+        return Written::Failed;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(content);
-    return file.commit();
+        return Written::Failed;
+    // Qt 6.4's commit() misses a failed flush and would put an empty file in place of the old one.
+    if (file.write(content) != content.size() || !file.flush()) {
+        file.cancelWriting();
+        return Written::Failed;
+    }
+    return file.commit() ? Written::Changed : Written::Failed;
+}
+
+bool fileContains(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains(text);
+}
+
+// File managers know a type only from the desktop's databases, which these tools rebuild from
+// the files written here. Where a tool is not installed, whatever runs it later does the same.
+void runIfInstalled(const QString& tool, const QString& folder) {
+    const QString program = QStandardPaths::findExecutable(tool);
+    if (program.isEmpty())
+        return;
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program, {folder});
+    if (process.waitForStarted() && !process.waitForFinished(kToolTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+    }
 }
 
 } // namespace
@@ -71,10 +102,19 @@ bool RegisterFileType(const FileTypeInfo& info) {
     if (!info.iconName.isEmpty())
         desktop += QStringLiteral("Icon=") + info.iconName + QLatin1Char('\n');
 
-    const bool mimeOk = writeIfChanged(
-        dataHome + QStringLiteral("/mime/packages/") + baseName(info) + QStringLiteral(".xml"), xml.toUtf8());
-    const bool desktopOk = writeIfChanged(dataHome + QStringLiteral("/applications/") + baseName(info) +
-                                              QStringLiteral(".desktop"),
-                                          desktop.toUtf8());
-    return mimeOk && desktopOk;
+    const QString mimeFolder = dataHome + QStringLiteral("/mime");
+    const QString applications = dataHome + QStringLiteral("/applications");
+    const Written mimeFile = writeIfChanged(
+        mimeFolder + QStringLiteral("/packages/") + baseName(info) + QStringLiteral(".xml"), xml.toUtf8());
+    const Written desktopFile = writeIfChanged(
+        applications + QLatin1Char('/') + baseName(info) + QStringLiteral(".desktop"), desktop.toUtf8());
+    // The databases are rebuilt when a file changed or they do not hold the type yet.
+    if (mimeFile == Written::Changed ||
+        !QFile::exists(mimeFolder + QLatin1Char('/') + mime + QStringLiteral(".xml")))
+        runIfInstalled(QStringLiteral("update-mime-database"), mimeFolder);
+    if (desktopFile == Written::Changed ||
+        !fileContains(applications + QStringLiteral("/mimeinfo.cache"),
+                      (baseName(info) + QStringLiteral(".desktop")).toUtf8()))
+        runIfInstalled(QStringLiteral("update-desktop-database"), applications);
+    return mimeFile != Written::Failed && desktopFile != Written::Failed;
 }

@@ -18,7 +18,9 @@ QString MimeTypeOf(const FileTypeInfo& info);
 // Writes the desktop's record of the document type to the user's data folder:
 // a MIME type for the extension (mime/packages/<type>.xml) and a desktop entry
 // that opens such files with the program (applications/<type>.desktop).
-// Files are rewritten only when their content changes. False on a write error.
+// Files are rewritten only when their content changes. Then, or while the desktop's databases
+// lack the type, update-mime-database and update-desktop-database rebuild them where installed.
+// False on a write error.
 bool RegisterFileType(const FileTypeInfo& info);
 
 #endif

@@ -3,18 +3,18 @@
 
 // The compressors this layer offers: libavcodec encoders whose output AVI readers expect under the
 // four-character code they are listed with. Each has a few settings of its own (its configuration,
-// saved as its state) on top of the quality and key-frame rate that every stream may ask for.
+// saved with the codec choice) on top of the quality and key-frame rate that every stream may ask for.
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "platform/vfw/vfw_types.h"
+#include "platform/vfw/video_formats.h"
 
 // One setting of a compressor: either one of named choices (a value is the choice's index) or an
 // integer in a range.
 struct CodecSetting {
-    const char* key;                  // in the state text
+    const char* key;                  // in the saved settings
     const char* label;                // in the configuration box
     const char* option;               // the encoder option it sets
     std::vector<const char*> choices; // the option's values; empty for an integer

@@ -99,17 +99,17 @@ std::unique_ptr<FrameEncoder> FrameEncoder::Open(const CodecDescriptor& codec,
     }
 
     const int32_t quality =
-        request.quality < 0 ? codec.defaultQuality : std::min(request.quality, ICQUALITY_HIGH);
+        request.quality < 0 ? codec.defaultQuality : std::min(request.quality, kMaxQuality);
     const bool byDataRate = codec.usesDataRate && request.dataRate > 0;
     if (byDataRate) {
         context->bit_rate = int64_t{request.dataRate} * 8 * 1024;
     } else if (codec.quality == QualityMapping::Quantiser) {
-        const double quantiser = 31.0 - quality * 29.0 / ICQUALITY_HIGH;
+        const double quantiser = 31.0 - quality * 29.0 / kMaxQuality;
         self->frameQuality_ = static_cast<int32_t>(std::lround(quantiser * FF_QP2LAMBDA));
         context->flags |= AV_CODEC_FLAG_QSCALE;
         context->global_quality = self->frameQuality_;
     } else if (codec.quality == QualityMapping::RateFactor) {
-        if (!SetOption(context, "crf", std::to_string(51.0 - quality * 51.0 / ICQUALITY_HIGH)))
+        if (!SetOption(context, "crf", std::to_string(51.0 - quality * 51.0 / kMaxQuality)))
             return nullptr;
     }
     if (std::strcmp(codec.encoder, "libx264") == 0 &&
@@ -165,7 +165,11 @@ std::vector<uint8_t> FrameEncoder::OutputFormat() const {
     return bytes;
 }
 
-bool FrameEncoder::Encode(const void* bits, bool forceKey, std::vector<uint8_t>& out, bool& keyFrame) {
+bool FrameEncoder::CanEncode(const CodecDescriptor& codec, const BITMAPINFOHEADER& input) {
+    return Open(codec, codec.DefaultValues(), input, {}) != nullptr;
+}
+
+bool FrameEncoder::Encode(const void* bits, std::vector<uint8_t>& out, bool& keyFrame) {
     if (bits == nullptr || av_frame_make_writable(frame_) < 0)
         return false;
     // Encoders take rows top-down; a positive height means the bitmap's rows are bottom-up.
@@ -181,14 +185,15 @@ bool FrameEncoder::Encode(const void* bits, bool forceKey, std::vector<uint8_t>&
     if (sws_scale(scaler_, planes, strides, 0, height, frame_->data, frame_->linesize) != height)
         return false;
     frame_->pts = nextPts_++;
-    frame_->pict_type = forceKey ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    frame_->pict_type = AV_PICTURE_TYPE_NONE;
     frame_->quality = frameQuality_;
     if (avcodec_send_frame(context_, frame_) < 0)
         return false;
     if (avcodec_receive_packet(context_, packet_) < 0)
         return false;
     out.assign(packet_->data, packet_->data + packet_->size);
-    keyFrame = (packet_->flags & AV_PKT_FLAG_KEY) != 0;
+    // Every frame of an intra-only compressor decodes on its own, whatever the encoder flagged.
+    keyFrame = (packet_->flags & AV_PKT_FLAG_KEY) != 0 || !codec_->interFrames;
     av_packet_unref(packet_);
     // A zero-delay encoder has nothing more; a second packet would shift every later frame.
     if (avcodec_receive_packet(context_, packet_) >= 0) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/vfw/codec_table.h"
-#include "platform/vfw/vfw_types.h"
+#include "platform/vfw/video_formats.h"
 
 struct AVCodecContext;
 struct AVFrame;
@@ -20,7 +20,7 @@ struct SwsContext;
 // What a stream asks of the encoder; values at or below 0 (quality below 0) leave the
 // compressor's default.
 struct EncoderRequest {
-    int32_t quality = ICQUALITY_DEFAULT;
+    int32_t quality = kDefaultQuality;
     int32_t keyRate = 0;
     int32_t dataRate = 0; // kilobytes per second
 };
@@ -42,8 +42,12 @@ public:
     // needs after it, padded to an even size.
     std::vector<uint8_t> OutputFormat() const;
 
-    // Compresses one frame of the input format; false when the encoder gave nothing back.
-    bool Encode(const void* bits, bool forceKey, std::vector<uint8_t>& out, bool& keyFrame);
+    // Whether the encoder, with its default settings, takes frames of that format.
+    static bool CanEncode(const CodecDescriptor& codec, const BITMAPINFOHEADER& input);
+
+    // Compresses one frame of the input format; false when the encoder gave nothing back. keyFrame
+    // tells whether the frame decodes on its own.
+    bool Encode(const void* bits, std::vector<uint8_t>& out, bool& keyFrame);
 
 private:
     FrameEncoder() = default;

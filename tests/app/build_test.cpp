@@ -10,7 +10,9 @@
 #include "script/build_session.h"
 #include "tests/script/test_scripts.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPoint>
 #include <cstring>
@@ -101,6 +103,19 @@ TEST_F(BuildTest, CommentOnTheLastLine_BuildsWithoutALineEnd) {
     }
 }
 
+TEST_F(BuildTest, CameraWriteBack_MarksTheScriptModifiedSoASampleOpensBesideIt) {
+    SetScript(kSierpinski);
+    doc->SetModifiedFlag(false);
+    Build();
+    ASSERT_NE(EditorText().find("direction("), std::string::npos) << "the engine wrote its camera back";
+    EXPECT_TRUE(doc->IsModified());
+
+    frame->OnCommand(ID_SAMPLES_FIRSTSAMPLE);
+    ASSERT_TRUE(WaitForBuilds());
+    EXPECT_EQ(Documents().size(), 2u) << "the changed script was replaced by the sample";
+    EXPECT_NE(EditorText().find("direction("), std::string::npos);
+}
+
 TEST_F(BuildTest, Zoom_RebuildsWithTheSameSeedAndRewritesTheCameraPosition) {
     SetScript(kSierpinski);
     // Small, since a zoomed view costs more to render.
@@ -179,6 +194,31 @@ TEST_F(BuildTest, Stop_EndsALongBuildAsCanceledAndLogsTheInterruption) {
     EXPECT_EQ(doc->GetStatusText(), "Canceled!");
     EXPECT_TRUE(Log().contains(QStringLiteral("\ninterrupted: "))) << Log().toStdString();
     EXPECT_EQ(doc->bitmapView, nullptr) << "a stopped build shows no image";
+}
+
+TEST_F(BuildTest, StopKeys_ShiftF7AndCtrlBreakInEachFormTheKeyboardGivesEndTheBuild) {
+    // X sends Ctrl+Break as the Break keysym, which Qt names no key; other platforms say Cancel.
+    constexpr quint32 kXBreakKeysym = 0xff6b;
+    const struct {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 keysym;
+    } keys[] = {
+        {"Shift+F7", Qt::Key_F7, Qt::ShiftModifier, 0},
+        {"Ctrl+Pause", Qt::Key_Pause, Qt::ControlModifier, 0},
+        {"Ctrl+Break from X", 0, Qt::ControlModifier, kXBreakKeysym},
+        {"Ctrl+Cancel", Qt::Key_Cancel, Qt::ControlModifier, 0},
+    };
+    QWidget* editor = &doc->GetScriptView()->GetCtrl();
+    for (const auto& k : keys) {
+        FakeRun::Reset();
+        StartFakeBuild();
+        QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, 0, k.keysym, 0);
+        QCoreApplication::sendEvent(editor, &press);
+        EXPECT_TRUE(WaitForBuilds(5000)) << k.name << " left the build running";
+        EXPECT_EQ(doc->GetStatusText(), "Canceled!") << k.name;
+    }
 }
 
 TEST_F(BuildTest, Stop_GivenBeforeTheRunClearsTheFlagIsKeptUntilTheRunEnds) {
@@ -283,6 +323,28 @@ TEST_F(BuildTest, SaveAndCloseWhileBuilding_LeaveTheTextTheWorkerReadsInPlace) {
     EXPECT_EQ(read, std::strlen("build T;\n"));
     FakeRun::released = true;
     ASSERT_TRUE(WaitFor([&] { return context.expired(); }));
+}
+
+// With its script window gone, a building document holds only the text the build reads in place:
+// Save refuses before it touches the file.
+TEST_F(BuildTest, SaveWhileBuildingWithoutAScriptWindow_LeavesTheFileUntouched) {
+    StartFakeBuild();
+    FakeRun::released = true;
+    ASSERT_TRUE(WaitForBuilds());
+    ASSERT_NE(doc->bitmapView, nullptr);
+    FakeRun::Reset();
+    StartFakeBuild();
+
+    const QString path = WriteFile(QStringLiteral("kept.qvrb"), "old text\n");
+    CFractalScriptView* view = doc->GetScriptView();
+    doc->RemoveView(view);
+    dialogs.AnswerMessageBox(IDOK);
+    EXPECT_FALSE(doc->OnSaveDocument(path));
+    doc->AddView(view);
+    ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].text,
+              "Could not save the document to \"" + path + "\":\nDevice or resource busy");
+    EXPECT_EQ(ReadFile(path), "old text\n");
 }
 
 TEST_F(BuildTest, CloseMainWindow_StopsEveryBuildAndCancelKeepsTheProgramOpen) {

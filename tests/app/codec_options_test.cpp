@@ -3,18 +3,23 @@
 #include "app/options_sheet.h"
 #include "app/resource.h"
 #include "platform/vfw/codec_table.h"
-#include "platform/vfw/compression_manager.h"
-#include "video/codec_settings.h"
+#include "video/codec_choice.h"
 #include "video/options/video_codec_options_page.h"
 #include "video/video_recorder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSpinBox>
+#include <QTimer>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -66,13 +71,16 @@ protected:
     FOURCC RecordedCode() {
         const QString path = dir.filePath("probe.avi");
         VideoRecorder recorder;
-        EXPECT_TRUE(recorder.Open(QFile::encodeName(path).constData(), 320, 240)) << recorder.lastError;
-        const FOURCC code = recorder.compVars->fccHandler;
+        EXPECT_TRUE(recorder.Open(QFile::encodeName(path).constData(), 320, 240, g_videoCodec)) << recorder.lastError;
+        recorder.SetSoftwareName();
+        EXPECT_TRUE(recorder.AddFrame(std::vector<uint8_t>(230400, 0x40).data())) << recorder.lastError;
         recorder.Close();
+        // The stream header names the compressor the file was written with.
         const QByteArray file = ReadFile(path);
-        const QByteArray handler = QByteArray("vids") + QByteArray(reinterpret_cast<const char*>(&code), 4);
-        EXPECT_TRUE(code == 0 || file.contains(handler))
-            << "the file names the compressor it was written with";
+        const qsizetype at = file.indexOf("vids");
+        EXPECT_GE(at, 0);
+        FOURCC code = 0;
+        std::memcpy(&code, file.constData() + at + 4, 4);
         return code;
     }
 };
@@ -93,7 +101,7 @@ TEST_F(CodecOptionsTest, ListsEveryUsableCompressorOnceThenUncompressed) {
         EXPECT_EQ(shown, expected);
         EXPECT_EQ(list->itemData(list->count() - 1).toUInt(), 0u);
         EXPECT_EQ(list->currentData().toUInt(), kPng) << "the start-up choice is selected";
-        EXPECT_NE(page.OpenCodec(), nullptr);
+        EXPECT_NE(page.ChosenCodec(), nullptr);
         EXPECT_TRUE(Enabled(page, Page::IDC_CODEC_CONFIGURE)) << "the program draws the codecs' boxes";
         EXPECT_TRUE(Enabled(page, Page::IDC_CODEC_ABOUT));
         return IDCANCEL;
@@ -108,19 +116,18 @@ TEST_F(CodecOptionsTest, OkStoresTheChoiceForTheNextRecordingAndTheSavedSettings
         page.OnHScroll(Page::SB_THUMBTRACK, 40);
         return IDOK;
     });
-    EXPECT_EQ(g_videoCompVars->fccHandler, kMjpg);
-    EXPECT_EQ(g_videoCompVars->lKey, 12);
-    EXPECT_EQ(g_videoCompVars->lQ, 4000);
-    EXPECT_EQ(g_videoCompVars->lDataRate, 0);
+    EXPECT_EQ(g_videoCodec.code, kMjpg);
+    EXPECT_EQ(g_videoCodec.keyRate, 12);
+    EXPECT_EQ(g_videoCodec.quality, 4000);
+    EXPECT_EQ(g_videoCodec.dataRate, 0);
     EXPECT_EQ(RecordedCode(), kMjpg);
     EXPECT_EQ(RecordedCode(), kMjpg) << "a recording leaves the choice as it is";
 
+    const CodecChoice chosen = g_videoCodec;
     StopApp();
     EXPECT_EQ(FOURCC(Profile().value("VideoCodec/FOURCC").toUInt()), kMjpg);
     ASSERT_TRUE(StartApp());
-    EXPECT_EQ(g_videoCompVars->fccHandler, kMjpg);
-    EXPECT_EQ(g_videoCompVars->lKey, 12);
-    EXPECT_EQ(g_videoCompVars->lQ, 4000);
+    EXPECT_EQ(g_videoCodec, chosen);
     EXPECT_EQ(RecordedCode(), kMjpg);
 }
 
@@ -131,15 +138,15 @@ TEST_F(CodecOptionsTest, UncompressedSwitchesTheCodecControlsOffAndIsKeptAcrossA
                         Page::IDC_DATA_RATE_CHECKBOX, Page::IDC_KEY_FRAME_EDIT, Page::IDC_DATA_RATE_EDIT,
                         Page::IDC_CODEC_CONFIGURE, Page::IDC_CODEC_ABOUT})
             EXPECT_FALSE(Enabled(page, id)) << id;
-        EXPECT_EQ(page.OpenCodec(), nullptr);
+        EXPECT_EQ(page.ChosenCodec(), nullptr);
         return IDOK;
     });
-    EXPECT_EQ(g_videoCompVars->fccHandler, 0u);
-    EXPECT_EQ(RecordedCode(), 0u);
+    EXPECT_FALSE(g_videoCodec.IsCompressed());
+    EXPECT_EQ(RecordedCode(), kUncompressedCode);
     StopApp();
     EXPECT_EQ(FOURCC(Profile().value("VideoCodec/FOURCC").toUInt()), kUncompressedCode);
     ASSERT_TRUE(StartApp());
-    EXPECT_FALSE(IsCompressorSelected(g_videoCompVars)) << "not the preferred codec of a first start";
+    EXPECT_FALSE(g_videoCodec.IsCompressed()) << "not the preferred codec of a first start";
 }
 
 TEST_F(CodecOptionsTest, ACompressorThatFailsToOpenIsReportedAndThePageStaysOpen) {
@@ -147,10 +154,10 @@ TEST_F(CodecOptionsTest, ACompressorThatFailsToOpenIsReportedAndThePageStaysOpen
     RunCodecPage([&](COptionsPropertySheet& sheet, Page& page) {
         HideCodecs({kMjpg}); // uninstalled while the list shows it
         Choose(page, kMjpg);
-        EXPECT_EQ(page.OpenCodec(), nullptr);
+        EXPECT_EQ(page.ChosenCodec(), nullptr);
         sheet.SetActivePage(0);
         sheet.OnOK();
-        EXPECT_EQ(g_videoCompVars->fccHandler, kPng) << "the refused OK changed nothing";
+        EXPECT_EQ(g_videoCodec.code, kPng) << "the refused OK changed nothing";
         EXPECT_EQ(sheet.GetActiveIndex(), 1) << "the page that refused comes to the front";
         Choose(page, kFfv1);
         return IDOK;
@@ -159,15 +166,12 @@ TEST_F(CodecOptionsTest, ACompressorThatFailsToOpenIsReportedAndThePageStaysOpen
     EXPECT_EQ(dialogs.MessageBoxes()[0].text,
               "The compressor \"Motion JPEG\" could not be opened, so it cannot record video. "
               "Choose another compressor or \"Uncompressed\".");
-    EXPECT_EQ(g_videoCompVars->fccHandler, kFfv1) << "the second OK went through";
+    EXPECT_EQ(g_videoCodec.code, kFfv1) << "the second OK went through";
 }
 
 TEST_F(CodecOptionsTest, SavedKeyRateAndQualityShowAndDefaultsFillWhatWasNotAskedFor) {
-    {
-        std::lock_guard lock(g_videoCompVarsMutex);
-        g_videoCompVars->lKey = 20;
-        g_videoCompVars->lQ = 7500;
-    }
+    g_videoCodec.keyRate = 20;
+    g_videoCodec.quality = 7500;
     RunCodecPage([&](COptionsPropertySheet&, Page& page) {
         EXPECT_EQ(page.QualityBar()->value(), 75);
         EXPECT_EQ(page.GetDlgItemText(Page::IDC_QUALITY_VALUE), "75");
@@ -176,11 +180,8 @@ TEST_F(CodecOptionsTest, SavedKeyRateAndQualityShowAndDefaultsFillWhatWasNotAske
         EXPECT_EQ(page.QualityBar()->value(), 75);
         return IDCANCEL;
     });
-    {
-        std::lock_guard lock(g_videoCompVarsMutex);
-        g_videoCompVars->lKey = 0;
-        g_videoCompVars->lQ = -1;
-    }
+    g_videoCodec.keyRate = 0;
+    g_videoCodec.quality = -1;
     RunCodecPage([&](COptionsPropertySheet&, Page& page) {
         Choose(page, kFfv1);
         EXPECT_EQ(page.GetDlgItemText(Page::IDC_KEY_FRAME_EDIT), "25") << "the codec's own interval";
@@ -190,16 +191,7 @@ TEST_F(CodecOptionsTest, SavedKeyRateAndQualityShowAndDefaultsFillWhatWasNotAske
         SetChecked(page, Page::IDC_KEY_FRAME_CHECKBOX, false);
         return IDOK;
     });
-    EXPECT_EQ(g_videoCompVars->lKey, 0) << "unchecked stores no interval whatever the edit shows";
-}
-
-TEST_F(CodecOptionsTest, UnansweredDefaultRequestsGiveTheCodecsOwnChoice) {
-    EXPECT_EQ(Page::DefaultKeyFrameInterval(nullptr), 0u);
-    EXPECT_EQ(Page::DefaultQuality(nullptr), ICQUALITY_DEFAULT);
-    HIC hic = ICOpen(ICTYPE_VIDEO, kFfv1, ICMODE_COMPRESS);
-    EXPECT_EQ(Page::DefaultKeyFrameInterval(hic), 25u);
-    EXPECT_EQ(Page::DefaultQuality(hic), FindInstalledCodec(kFfv1)->defaultQuality);
-    ICClose(hic);
+    EXPECT_EQ(g_videoCodec.keyRate, 0) << "unchecked stores no interval whatever the edit shows";
 }
 
 TEST_F(CodecOptionsTest, QualityBarFollowsTheScrollCodesWithinItsRange) {
@@ -243,5 +235,59 @@ TEST_F(CodecOptionsTest, ANumberThatIsNotValidKeepsTheSheetOpen) {
         SetChecked(page, Page::IDC_DATA_RATE_CHECKBOX, true);
         return IDOK;
     });
-    EXPECT_EQ(g_videoCompVars->lDataRate, 450);
+    EXPECT_EQ(g_videoCodec.dataRate, 450);
+}
+
+TEST_F(CodecOptionsTest, ConfigurationMadeOnThePageIsRecordedShownAgainAndSaved) {
+    RunCodecPage([&](COptionsPropertySheet&, Page& page) {
+        Choose(page, kPng);
+        // The codec's box is modal: it is answered once it shows.
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            box->findChild<QSpinBox*>("level")->setValue(1);
+            box->accept();
+        });
+        page.OnConfigure();
+        EXPECT_EQ(page.CodecSettings(), (std::vector<int32_t>{4, 1}));
+        return IDOK;
+    });
+    EXPECT_EQ(g_videoCodec.settings, (std::vector<int32_t>{4, 1}));
+    RunCodecPage([&](COptionsPropertySheet&, Page& page) {
+        EXPECT_EQ(page.CodecSettings(), (std::vector<int32_t>{4, 1})) << "the earlier configuration shows";
+        Choose(page, kFfv1);
+        EXPECT_EQ(page.CodecSettings(), FindInstalledCodec(kFfv1)->DefaultValues());
+        return IDCANCEL;
+    });
+    StopApp();
+    EXPECT_EQ(Profile().value("VideoCodec/CodecData").toByteArray(), "codec=PNG1\npred=paeth\nlevel=1\n");
+    ASSERT_TRUE(StartApp());
+    EXPECT_EQ(g_videoCodec.settings, (std::vector<int32_t>{4, 1}));
+}
+
+TEST_F(CodecOptionsTest, SettingsWrittenByEarlierVersionsStillLoad) {
+    StopApp();
+    const FOURCC huffyuv = MakeFourCC('H', 'F', 'Y', 'U');
+    {
+        QSettings profile = Profile();
+        profile.setValue("VideoCodec/FOURCC", int(huffyuv));
+        profile.setValue("VideoCodec/Quality", 7500);
+        profile.setValue("VideoCodec/KeyRate", 20);
+        profile.setValue("VideoCodec/DataRate", 300);
+        profile.setValue("VideoCodec/CodecData", QByteArray("codec=HFYU\npred=plane\n"));
+    }
+    ASSERT_TRUE(StartApp());
+    EXPECT_EQ(FourCCText(g_videoCodec.code), "HFYU");
+    EXPECT_EQ(g_videoCodec.quality, 7500);
+    EXPECT_EQ(g_videoCodec.keyRate, 20);
+    EXPECT_EQ(g_videoCodec.dataRate, 300);
+    EXPECT_EQ(g_videoCodec.settings, std::vector<int32_t>{1});
+    EXPECT_EQ(RecordedCode(), huffyuv);
+    StopApp();
+    QSettings profile = Profile();
+    EXPECT_EQ(profile.value("VideoCodec/FOURCC").toInt(), int(huffyuv));
+    EXPECT_EQ(profile.value("VideoCodec/Quality").toInt(), 7500);
+    EXPECT_EQ(profile.value("VideoCodec/KeyRate").toInt(), 20);
+    EXPECT_EQ(profile.value("VideoCodec/DataRate").toInt(), 300);
+    EXPECT_EQ(profile.value("VideoCodec/CodecData").toByteArray(), "codec=HFYU\npred=plane\n");
 }

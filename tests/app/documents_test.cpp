@@ -1,5 +1,7 @@
 #include "tests/app/app_fixture.h"
 
+#include "tests/small_file_system.h"
+
 #include "app/fractal_script_view.h"
 #include "app/resource.h"
 #include "engine/build_context.h"
@@ -86,6 +88,86 @@ TEST_F(DocumentsTest, SaveFailureNamesThePathAndTheReasonAndKeepsTheDocumentModi
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(doc->fromSample) << "a failed save keeps the sample's mark";
     EXPECT_EQ(doc->GetTitle(), "First");
+}
+
+TEST_F(DocumentsTest, FullDiskKeepsTheOldScriptWhole) {
+    SmallFileSystem disk(64 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason();
+    const QString path = QString::fromStdString((disk.Path() / "sponge.qvrb").string());
+    const QByteArray old = "set A = scale(0.5) A;\nbuild A;\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    dialogs.AnswerFileDialog(path);
+    frame->OnCommand(ID_FILE_OPEN);
+    CFractalDoc* doc = ActiveDoc();
+    ASSERT_EQ(doc->GetTitle(), "sponge.qvrb");
+    ASSERT_TRUE(disk.Fill("filler", 4096));
+
+    Type(doc, ("// " + std::string(20000, 'x') + "\nbuild A;\n").c_str());
+    dialogs.AnswerMessageBox(IDOK);
+    frame->OnCommand(ID_FILE_SAVE);
+    ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].text,
+              "Could not save the document to \"" + path + "\":\nNo space left on device");
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(disk.Names(), (std::vector<std::string>{"filler", "sponge.qvrb"}));
+}
+
+// Another program that has the script open goes on reading what it opened, while the name, here
+// reached through a link, holds the new text; the link and the file's mode stay.
+TEST_F(DocumentsTest, SaveReplacesTheFileBehindALinkAndKeepsItsMode) {
+    std::vector<mode_t> modes = {0640};
+    if (geteuid() == 0)
+        modes.push_back(0444); // only root may write over a read-only file, and keeps it read-only
+    for (const mode_t mode : modes) {
+        SCOPED_TRACE(mode);
+        const QString target = WriteFile(QStringLiteral("real.qvrb"), "old text\n");
+        ASSERT_EQ(chmod(QFile::encodeName(target).constData(), mode), 0);
+        const QString link = dir.filePath(QStringLiteral("link.qvrb"));
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(target, link));
+        QFile reader(target);
+        ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+
+        CFractalDoc* doc = ActiveDoc();
+        Type(doc, "new text\n");
+        dialogs.AnswerFileDialog(link);
+        frame->OnCommand(ID_FILE_SAVE_AS);
+        EXPECT_TRUE(dialogs.MessageBoxes().empty());
+        EXPECT_EQ(reader.readAll(), "old text\n");
+        EXPECT_EQ(ReadFile(target), "new text\n");
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        struct stat status {};
+        ASSERT_EQ(stat(QFile::encodeName(target).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+        QFile::remove(target);
+    }
+}
+
+TEST_F(DocumentsTest, SaveOnAReadOnlyFileSystemNamesTheSystemsReason) {
+    SmallFileSystem disk(64 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason();
+    const QString path = QString::fromStdString((disk.Path() / "kept.qvrb").string());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old text\n");
+    }
+    ASSERT_TRUE(disk.MakeReadOnly());
+    Type(ActiveDoc(), "new text\n");
+    dialogs.AnswerFileDialog(path);
+    dialogs.AnswerMessageBox(IDOK);
+    frame->OnCommand(ID_FILE_SAVE_AS);
+    ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].text,
+              "Could not save the document to \"" + path + "\":\nRead-only file system");
+    EXPECT_EQ(ReadFile(path), "old text\n");
 }
 
 TEST_F(DocumentsTest, FileThatCannotBeOpenedIsReportedWithItsReason) {

@@ -1,8 +1,11 @@
 #include "tests/app/app_fixture.h"
 
+#include "tests/small_file_system.h"
+
 #include "app/resource.h"
 #include "engine/build_context.h"
 
+#include <QFile>
 #include <QProcess>
 
 using ExportTest = AppTest;
@@ -115,6 +118,31 @@ TEST_F(ExportTest, IconTypeIsOfferedUpTo256Pixels) {
     EXPECT_TRUE(dialogs.MessageBoxes().empty());
 }
 
+TEST_F(ExportTest, NameWithoutExtension_GetsTheExtensionOfTheChosenType) {
+    CFractalDoc* doc = ActiveDoc();
+    SetImage(doc, 16, 16, 24);
+    const struct {
+        int filterIndex;
+        const char* typed;
+        const char* written;
+        QByteArray signature;
+    } cases[] = {
+        {0, "plain", "plain.bmp", QByteArray("BM")},
+        {1, "picture", "picture.png", QByteArray("\x89PNG")},
+        {2, "icon", "icon.ico", QByteArray("\0\0\1\0", 4)},
+        {1, "kept.bmp", "kept.bmp", QByteArray("BM")},
+    };
+    for (const auto& c : cases) {
+        dialogs.AnswerFileDialog(dir.filePath(QString::fromLatin1(c.typed)), c.filterIndex);
+        frame->OnCommand(ID_FILE_SAVE_BITMAP_AS);
+        const QByteArray written = ReadFile(dir.filePath(QString::fromLatin1(c.written)));
+        EXPECT_TRUE(written.startsWith(c.signature))
+            << c.written << ": " << written.left(4).toHex().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("picture.bmp"))));
+    EXPECT_TRUE(dialogs.MessageBoxes().empty());
+}
+
 TEST(AddIconFilterTest, InsertsAtTheClampedPosition) {
     EXPECT_EQ(AddIconFilter(QStringLiteral("A|*.a||"), 6), "A|*.a|Icon Files (*.ico)|*.ico||");
     EXPECT_EQ(AddIconFilter(QStringLiteral("A|"), 99), "A|Icon Files (*.ico)|*.ico|");
@@ -190,4 +218,43 @@ TEST_F(ExportTest, UnwritableFile_NamesThePathAndTheReason) {
             EXPECT_EQ(box.text, "Error occurred while saving \"" + path + "\":\nNo such file or directory");
         }
     }
+}
+
+// Every type saved over its old file on a full disk: the old picture stays as it was, the reason
+// is named, and nothing else is left on the disk.
+TEST_F(ExportTest, FullDiskKeepsTheOldPictureOfEveryType) {
+    SmallFileSystem disk(64 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason();
+    CFractalDoc* doc = ActiveDoc();
+    const QString folder = QString::fromStdString(disk.Path().string());
+    const QStringList names = {QStringLiteral("old.bmp"), QStringLiteral("old.ico"),
+                               QStringLiteral("old.png")};
+    auto save = [&](const QString& name) {
+        dialogs.Clear();
+        dialogs.AnswerFileDialog(folder + QLatin1Char('/') + name);
+        dialogs.AnswerMessageBox(IDOK);
+        frame->OnCommand(ID_FILE_SAVE_BITMAP_AS);
+    };
+    SetImage(doc, 8, 8, 32);
+    std::vector<QByteArray> old;
+    for (const QString& name : names) {
+        save(name);
+        ASSERT_TRUE(dialogs.MessageBoxes().empty());
+        old.push_back(ReadFile(folder + QLatin1Char('/') + name));
+    }
+    ASSERT_TRUE(disk.Fill("filler", 0));
+
+    SetImage(doc, 200, 150, 32);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        const QString path = folder + QLatin1Char('/') + names[i];
+        save(names[i]);
+        ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
+        EXPECT_EQ(dialogs.MessageBoxes()[0].text,
+                  "Error occurred while saving \"" + path + "\":\nNo space left on device");
+        EXPECT_TRUE(ReadFile(path) == old[std::size_t(i)]) << "the old picture changed";
+        EXPECT_EQ(doc->GetStatusText(), "Ready");
+    }
+    EXPECT_EQ(disk.Names(), (std::vector<std::string>{"filler", "old.bmp", "old.ico", "old.png"}));
 }

@@ -7,19 +7,35 @@
 #include "platform/framework/mdi_child_wnd.h"
 #include "platform/framework/print_info.h"
 
+#include <QAction>
+#include <QMdiArea>
 #include <QPrinter>
 #include <cstdlib>
 
 // The image window (it takes the document's print support, which the script editor's would hide
 // in the same file) and the Image Size commands.
-using ImageViewTest = BuildTest;
+class ImageViewTest : public BuildTest {
+protected:
+    // A finished build and its image window.
+    void ShowImage() {
+        StartFakeBuild();
+        FakeRun::released = true;
+        ASSERT_TRUE(WaitForBuilds());
+        ASSERT_NE(doc->bitmapView, nullptr);
+    }
+    // The document's other window.
+    CMDIChildWnd* ScriptWindow() const {
+        for (QMdiSubWindow* w : frame->GetMDIClient()->subWindowList())
+            if (w != doc->bitmapView->GetParentChildFrame())
+                return dynamic_cast<CMDIChildWnd*>(w);
+        return nullptr;
+    }
+};
 
 namespace {
 
 TEST_F(ImageViewTest, ImageSize_FixedSizesCheckTheItemAndFitTheImageWindow) {
-    StartFakeBuild();
-    FakeRun::released = true;
-    ASSERT_TRUE(WaitForBuilds());
+    ShowImage();
     CFractalBitmapView* view = doc->bitmapView;
     ASSERT_NE(view, nullptr);
     view->GetParentChildFrame()->ActivateFrame();
@@ -40,6 +56,18 @@ TEST_F(ImageViewTest, ImageSize_FixedSizesCheckTheItemAndFitTheImageWindow) {
     EXPECT_EQ(Update(view, ID_SIZE_USE_WINDOW).m_nCheck, 1);
     EXPECT_EQ(doc->context->requestedWidth, 1920) << "the window's size counts at the next build";
     EXPECT_FALSE(doc->fixedSize);
+}
+
+TEST_F(ImageViewTest, Cascade_LeavesTheImageWindowRoomForItsImage) {
+    StartFakeBuild();
+    FakeRun::released = true;
+    ASSERT_TRUE(WaitForBuilds());
+    CFractalBitmapView* view = doc->bitmapView;
+    ASSERT_NE(view, nullptr);
+    frame->OnCommand(ID_WINDOW_CASCADE);
+    ProcessEvents();
+    EXPECT_EQ(view->height(), doc->displayHeight) << "not a bare title bar";
+    EXPECT_GE(view->width(), doc->displayWidth);
 }
 
 TEST_F(ImageViewTest, Drag_MovesTheImageWindowWithCtrlOrWhereNoSelectionIsPossible) {
@@ -125,6 +153,37 @@ TEST_F(ImageViewTest, Print_WritesTheImageToAPdfFile) {
         EXPECT_TRUE(ReadFile(path).startsWith("%PDF")) << path.toStdString();
     }
     AfxSetPrintDialogHandler({});
+}
+
+TEST_F(ImageViewTest, ViewMarginItems_AreEnabledInAScriptWindowAfterTheMenuOpenedOverAnImageWindow) {
+    ShowImage();
+    CMDIChildWnd* imageWindow = doc->bitmapView->GetParentChildFrame();
+    CMDIChildWnd* scriptWindow = ScriptWindow();
+    const UINT items[] = {ID_VIEW_LINE_NUMBERS, ID_VIEW_SELECTION_MARGIN, ID_VIEW_FOLD_MARGIN};
+
+    frame->MDIActivate(imageWindow);
+    CMenu view = OpenPopup(QStringLiteral("&View"));
+    for (UINT id : items)
+        EXPECT_FALSE(view.FindCommand(id)->isEnabled()) << id << ": an image window has no margins";
+    frame->MDIActivate(scriptWindow);
+    view = OpenPopup(QStringLiteral("&View"));
+    for (UINT id : items)
+        EXPECT_TRUE(view.FindCommand(id)->isEnabled()) << id;
+}
+
+TEST_F(ImageViewTest, WindowTitles_NumberEveryWindowOfADocumentAndShowAMaximisedOneOnce) {
+    ShowImage();
+    CMDIChildWnd* imageWindow = doc->bitmapView->GetParentChildFrame();
+    EXPECT_EQ(ScriptWindow()->windowTitle(), "First:1");
+    EXPECT_EQ(imageWindow->windowTitle(), "First:2");
+
+    frame->MDIActivate(imageWindow);
+    imageWindow->showMaximized();
+    ProcessEvents();
+    EXPECT_EQ(frame->windowTitle(), "Quorvane - [First:2]");
+    imageWindow->showNormal();
+    ProcessEvents();
+    EXPECT_EQ(frame->windowTitle(), "Quorvane - First:2");
 }
 
 } // namespace

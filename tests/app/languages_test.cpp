@@ -7,6 +7,8 @@
 #include "app/resource.h"
 #include "i18n/translator_impl.h"
 #include "platform/framework/doc_template.h"
+#include "platform/scintilla/find_replace_dlg.h"
+#include "platform/scintilla/scintilla_view.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -216,11 +218,55 @@ TEST_F(LanguagesTest, EveryLookupOfTheProgramFindsATextInBothLanguages) {
             sheet.SetActivePage(1 - sheet.GetActiveIndex());
             return IDCANCEL;
         });
+        for (UINT command : {ID_EDIT_FIND, ID_EDIT_REPLACE})
+            frame->OnCommand(command);
+        CScintillaView::GetFindReplaceDialog()->close();
         QStringList missing;
         for (const std::string& key : misses)
             missing << QString::fromStdString(key);
         EXPECT_TRUE(misses.empty()) << missing.join(", ").toStdString();
     }
+}
+
+TEST_F(LanguagesTest, FindAndReplaceDialogsSpeakTheInterfaceLanguageEachTimeTheyShow) {
+    using Dialog = CScintillaFindReplaceDlg;
+    const auto expectTexts = [](const char* title,
+                                std::initializer_list<std::pair<UINT, const char*>> texts) {
+        Dialog* dialog = CScintillaView::GetFindReplaceDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(title));
+        for (const auto& [id, text] : texts)
+            EXPECT_EQ(dialog->GetDlgItemText(id), QString::fromUtf8(text)) << id;
+    };
+    ChooseLanguage(1);
+    frame->OnCommand(ID_EDIT_FIND);
+    expectTexts("Найти", {{Dialog::IDC_FIND_WHAT_LABEL, "&Что искать:"},
+                          {Dialog::IDC_WHOLE_WORD, "Только слово &целиком"},
+                          {Dialog::IDC_MATCH_CASE, "С учётом &регистра"},
+                          {Dialog::IDC_REGEXP, "Ре&гулярное выражение"},
+                          {Dialog::IDC_DIRECTION, "Направление"},
+                          {Dialog::IDC_UP, "&Вверх"},
+                          {Dialog::IDC_DOWN, "Вн&из"},
+                          {IDOK, "Найти &далее"},
+                          {IDCANCEL, "Отмена"}});
+
+    ChooseLanguage(2);
+    frame->OnCommand(ID_EDIT_REPLACE);
+    expectTexts("Ersetzen", {{Dialog::IDC_FIND_WHAT_LABEL, "Suchen &nach:"},
+                             {Dialog::IDC_REPLACE_WITH_LABEL, "Ersetzen &durch:"},
+                             {Dialog::IDC_REPLACE, "&Ersetzen"},
+                             {Dialog::IDC_REPLACE_ALL, "Alle erse&tzen"},
+                             {IDOK, "&Weitersuchen"},
+                             {Dialog::IDC_UP, "&Up"}});
+
+    // The same dialog shown again after a change of language.
+    ChooseLanguage(0);
+    frame->OnCommand(ID_EDIT_REPLACE);
+    expectTexts("Replace", {{Dialog::IDC_REPLACE_WITH_LABEL, "Re&place with:"},
+                            {Dialog::IDC_REPLACE_ALL, "Replace &All"},
+                            {IDOK, "&Find Next"},
+                            {IDCANCEL, "Cancel"}});
+    CScintillaView::GetFindReplaceDialog()->close();
 }
 
 TEST_F(LanguagesTest, AboutBoxIsCaptionedInTheInterfaceLanguage) {

@@ -205,7 +205,7 @@ TEST_F(ScriptViewTest, ConvertCrLfToLf_KeepsLoneCarriageReturns) {
     }
 }
 
-TEST_F(ScriptViewTest, Reload_ShowsTheRewrittenTextWithNothingToUndo) {
+TEST_F(ScriptViewTest, Reload_ShowsTheRewrittenTextWithNothingToUndoAndMarksItUnsaved) {
     Edit().SetText("camera {}\n");
     ActiveDoc()->SetModifiedFlag(false);
     Edit().ReplaceSel("// typed\n");
@@ -213,9 +213,14 @@ TEST_F(ScriptViewTest, Reload_ShowsTheRewrittenTextWithNothingToUndo) {
     ActiveDoc()->SetModifiedFlag(false);
 
     ActiveDoc()->GetScriptText().AssignText("camera { position 1 2 3; }\n");
-    LoadScriptText(view);
+    view->ReloadText();
     EXPECT_EQ(Edit().GetText(), "camera { position 1 2 3; }\n");
     EXPECT_FALSE(Edit().CanUndo());
+    EXPECT_TRUE(ActiveDoc()->IsModified()) << "the rewritten camera is not saved yet";
+
+    // The same text again changes nothing that needs saving.
+    ActiveDoc()->SetModifiedFlag(false);
+    view->ReloadText();
     EXPECT_FALSE(ActiveDoc()->IsModified());
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/log_bar.h"
 #include "app/resource.h"
-#include "video/codec_settings.h"
+#include "video/codec_choice.h"
 
 #include <QSettings>
 
@@ -22,7 +22,7 @@ TEST_F(SettingsTest, FirstStartUsesTheDefaults) {
     EXPECT_EQ(g_nOptionsTab, 0);
     EXPECT_TRUE(frame->GetLogBar()->isVisible());
     EXPECT_EQ(frame->dockWidgetArea(frame->GetLogBar()), Qt::BottomDockWidgetArea);
-    EXPECT_NE(g_videoCompVars, nullptr) << "the default codec is chosen";
+    EXPECT_EQ(g_videoCodec, DefaultCodecChoice()) << "the default codec is chosen";
 }
 
 TEST_F(SettingsTest, SettingsSurviveARestart) {

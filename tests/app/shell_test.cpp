@@ -1,12 +1,19 @@
 #include "tests/app/app_fixture.h"
 
 #include "app/about_dlg.h"
+#include "app/fractal_script_view.h"
+#include "app/help_window.h"
 #include "app/log_bar.h"
 #include "app/resource.h"
+#include "platform/framework/control_bars.h"
+#include "platform/system/lock_keys.h"
 #include "platform/system/shell_open.h"
 
 #include <QDir>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
+#include <QMdiArea>
 #include <QUrl>
 #include <vector>
 
@@ -28,28 +35,49 @@ struct OpenRequests {
 
 } // namespace
 
-TEST_F(ShellTest, HelpOpensTheHelpFileOfTheLanguageBesideTheProgram) {
+TEST_F(ShellTest, HelpShowsThePageOfTheLanguageBesideTheProgramInAWindowOfItsOwn) {
     OpenRequests opened;
     dialogs.AnswerMessageBox(IDOK);
     frame->OnCommand(ID_HELP);
     ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
     EXPECT_EQ(dialogs.MessageBoxes()[0].text, "Help file \"" + dir.path() + "/Quorvane.html\" not found!");
     EXPECT_EQ(dialogs.MessageBoxes()[0].type, MB_OK | MB_ICONSTOP);
-    EXPECT_TRUE(opened.urls.empty());
+    EXPECT_EQ(CHelpWindow::Instance(), nullptr);
 
-    WriteFile("Quorvane.html", "<html></html>");
+    WriteFile("Quorvane.html", "<html><head><title>Quorvane Help</title></head><body>"
+                               "<a href=\"https://quorvane.example/\">site</a></body></html>");
     g_nLangID = 1049;
     frame->OnCommand(ID_HELP);
-    ASSERT_EQ(opened.urls.size(), 1u);
-    EXPECT_EQ(opened.urls[0].toLocalFile(), dir.path() + "/Quorvane.html") << "no Russian file: English";
+    CHelpWindow* help = CHelpWindow::Instance();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->source().toLocalFile(), dir.path() + "/Quorvane.html") << "no Russian file: English";
+    EXPECT_EQ(help->windowTitle(), "Quorvane Help");
+    emit help->anchorClicked(QUrl("https://quorvane.example/"));
+    ASSERT_EQ(opened.urls.size(), 1u) << "web addresses go to the desktop";
+    EXPECT_EQ(opened.urls[0].toString(), "https://quorvane.example/");
 
-    WriteFile("Quorvane.ru.html", "<html></html>");
+    WriteFile("Quorvane.ru.html", "<html><head><title>Справка</title></head></html>");
     frame->OnCommand(ID_HELP);
+    EXPECT_EQ(CHelpWindow::Instance(), help) << "one window serves every Help command";
+    EXPECT_EQ(help->source().toLocalFile(), dir.path() + "/Quorvane.ru.html");
+    EXPECT_EQ(help->windowTitle(), "Справка");
     g_nLangID = 1031;
     frame->OnCommand(ID_HELP);
-    ASSERT_EQ(opened.urls.size(), 3u);
-    EXPECT_EQ(opened.urls[1].toLocalFile(), dir.path() + "/Quorvane.ru.html");
-    EXPECT_EQ(opened.urls[2].toLocalFile(), dir.path() + "/Quorvane.html") << "German reads the English help";
+    EXPECT_EQ(help->source().toLocalFile(), dir.path() + "/Quorvane.html") << "German reads the English help";
+    EXPECT_EQ(dialogs.MessageBoxes().size(), 1u);
+}
+
+TEST_F(ShellTest, HelpSaysWhyAPageThatCannotBeReadDoesNotOpen) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Quorvane.html"));
+    dialogs.AnswerMessageBox(IDOK);
+    frame->OnCommand(ID_HELP);
+    ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].text,
+              "Help file \"" + dir.path() +
+                  "/Quorvane.html\" cannot be opened:\nfile to open is a directory");
+    EXPECT_EQ(dialogs.MessageBoxes()[0].type, MB_OK | MB_ICONSTOP);
+    EXPECT_EQ(CHelpWindow::Instance(), nullptr);
 }
 
 TEST_F(ShellTest, AboutBoxShowsTheVersionAndOpensTheLink) {
@@ -85,4 +113,33 @@ TEST_F(ShellTest, ScreenshotOfTheMainWindowWithADocumentAndTheLog) {
     const QString folder = QStringLiteral(QV_OUTPUT_DIR "/../test-artefacts");
     QDir().mkpath(folder);
     EXPECT_TRUE(shot.save(folder + "/main_window.png"));
+}
+
+TEST_F(ShellTest, NewScriptWindow_OpensLargeEnoughToShowAScript) {
+    frame->resize(1400, 1100);
+    ProcessEvents();
+    frame->OnCommand(ID_FILE_NEW);
+    ProcessEvents();
+    const QWidget* editor = &ActiveDoc()->GetScriptView()->GetCtrl();
+    const QFontMetrics metrics(QFont(QStringLiteral("Courier New"), 11));
+    EXPECT_GE(editor->width(), 72 * metrics.horizontalAdvance(QLatin1Char('M'))) << editor->width();
+    EXPECT_GE(editor->height(), 25 * metrics.lineSpacing()) << editor->height();
+
+    // A small main window holds the whole of a new one.
+    frame->resize(600, 450);
+    ProcessEvents();
+    frame->OnCommand(ID_FILE_NEW);
+    ProcessEvents();
+    const QRect area = frame->GetMDIClient()->viewport()->rect();
+    EXPECT_TRUE(area.contains(frame->MDIGetActive()->geometry()))
+        << frame->MDIGetActive()->width() << "x" << frame->MDIGetActive()->height();
+}
+
+TEST_F(ShellTest, StatusBar_LeavesOutTheLockKeyPanesWhereTheDisplayDoesNotReportThem) {
+    ASSERT_FALSE(LockKeysReported()) << "Qt's offscreen platform tells nothing of the lock keys";
+    CStatusBar* bar = frame->GetStatusBar();
+    EXPECT_EQ(bar->GetCount(), 2);
+    EXPECT_EQ(bar->CommandToIndex(ID_INDICATOR_LINE), 1);
+    EXPECT_EQ(bar->CommandToIndex(ID_INDICATOR_CAPS), -1);
+    EXPECT_EQ(bar->CommandToIndex(ID_INDICATOR_NUM), -1);
 }

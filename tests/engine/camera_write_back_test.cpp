@@ -1,3 +1,4 @@
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,23 @@ TEST_F(WriteBack, ReportCamera_InAnimationChangesAndLogsNothing) {
         EXPECT_FALSE(Run(script, zoom));
         EXPECT_EQ(context.text.Text(), script);
         EXPECT_EQ(log, "");
+        EXPECT_EQ(notices, 0);
+    }
+}
+
+// The script would read inf and nan back as variables worth 0.
+TEST_F(WriteBack, ReportCamera_NotFiniteChangesAndLogsNothing) {
+    const std::string script = "camera position(0, 0, -5) vertical(0, 1, 0);";
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const Vec3& bad : {Vec3{inf, inf, -inf}, Vec3{0, nan, 0}}) {
+        context.text = script.c_str();
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(engine.ReportCameraChanged(bad, kDirection));
+        EXPECT_FALSE(engine.ReportCameraChanged(kPosition, bad));
+        EXPECT_FALSE(engine.ReportCameraPositionChanged(bad));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(context.text.Text(), script);
         EXPECT_EQ(notices, 0);
     }
 }

@@ -107,6 +107,13 @@ TEST_F(RenderFixture, Render_StereoPairStillEndsAtFullProgress) {
     EXPECT_STREQ(engine.PointTextAt(50, 50), "");
 }
 
+// The passes after the last ray has left are skipped, their share of the progress not.
+TEST_F(RenderFixture, Render_TracingDepthBeyondTheLastRayStillEndsAtFullProgress) {
+    engine.tracingDepth = 1000;
+    ASSERT_TRUE(engine.Render());
+    EXPECT_NEAR(context.progress, 100.0, 1e-9);
+}
+
 TEST_F(RenderFixture, Render_FailsWithoutImageWhenCameraIsInvalid) {
     engine.vertical = {0, 0, 1};
     EXPECT_FALSE(engine.Render());

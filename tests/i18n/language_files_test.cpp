@@ -9,7 +9,8 @@ namespace {
 
 // Every section and key the program looks up: the menus (their top-level keys,
 // the Image Size item and each command that a menu shows and translates), and
-// the dialogs and Options sheet with the controls that carry text.
+// the dialogs, the Options sheet and the editor's Find and Replace dialogs with
+// the controls that carry text.
 std::set<std::string> ProgramLookups() {
     std::set<std::string> keys;
     for (const char* top : {"FILE", "EDIT", "VIEW", "BUILD", "SAMPLES", "WINDOW", "HELP", "BUILD_IMAGE_SIZE"})
@@ -22,12 +23,36 @@ std::set<std::string> ProgramLookups() {
         if (command && !offMenu)
             keys.insert(std::string("MENU.") + pair.key);
     }
-    for (const char* key :
-         {"OK", "CANCEL", "ABOUTBOX.CAPTION", "SIZE_DIALOG.CAPTION", "OPTIONS_DLG.CAPTION",
-          "OPTIONS_LANGUAGE.CAPTION", "OPTIONS_LANGUAGE.LANGUAGE_LABEL", "OPTIONS_CODEC.CAPTION",
-          "OPTIONS_CODEC.COMPRESSOR", "OPTIONS_CODEC.COMPRESSOR_QUALITY", "OPTIONS_CODEC.KEY_FRAME_CHECKBOX",
-          "OPTIONS_CODEC.FRAMES", "OPTIONS_CODEC.DATA_RATE_CHECKBOX", "OPTIONS_CODEC.KBPS",
-          "OPTIONS_CODEC.CODEC_CONFIGURE", "OPTIONS_CODEC.CODEC_ABOUT"})
+    for (const char* key : {"OK",
+                            "CANCEL",
+                            "ABOUTBOX.CAPTION",
+                            "SIZE_DIALOG.CAPTION",
+                            "OPTIONS_DLG.CAPTION",
+                            "OPTIONS_LANGUAGE.CAPTION",
+                            "OPTIONS_LANGUAGE.LANGUAGE_LABEL",
+                            "OPTIONS_CODEC.CAPTION",
+                            "OPTIONS_CODEC.COMPRESSOR",
+                            "OPTIONS_CODEC.COMPRESSOR_QUALITY",
+                            "OPTIONS_CODEC.KEY_FRAME_CHECKBOX",
+                            "OPTIONS_CODEC.FRAMES",
+                            "OPTIONS_CODEC.DATA_RATE_CHECKBOX",
+                            "OPTIONS_CODEC.KBPS",
+                            "OPTIONS_CODEC.CODEC_CONFIGURE",
+                            "OPTIONS_CODEC.CODEC_ABOUT",
+                            "SCINTILLA_FINDDLGORD.CAPTION",
+                            "SCINTILLA_FINDDLGORD.OK",
+                            "SCINTILLA_REPLACEDLGORD.CAPTION",
+                            "SCINTILLA_REPLACEDLGORD.OK",
+                            "FIND_WHAT",
+                            "REPLACE_WITH",
+                            "MATCH_WHOLE_WORD",
+                            "MATCH_CASE",
+                            "REGULAR_EXPRESSION",
+                            "DIRECTION",
+                            "SEARCH_UP",
+                            "SEARCH_DOWN",
+                            "REPLACE",
+                            "REPLACE_ALL"})
         keys.insert(key);
     return keys;
 }

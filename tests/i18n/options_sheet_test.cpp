@@ -5,7 +5,9 @@
 #include "platform/framework/dialog_script.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 
 namespace {
 
@@ -119,4 +121,26 @@ TEST_F(OptionsSheetTest, ConfirmingWithoutTheLanguagePageChangesNoLanguage) {
     Run([](COptionsPropertySheet&) { return IDOK; });
     EXPECT_EQ(g_nLangID, 1033u);
     EXPECT_EQ(menuTranslations, 0);
+}
+
+TEST_F(OptionsSheetTest, TheSheetHoldsItsLargestPageAndTheLanguageListStaysUnderItsLabel) {
+    Run([&](COptionsPropertySheet& sheet) {
+        sheet.show();
+        QCoreApplication::processEvents();
+        CPropertyPage* codecPage = sheet.GetPage(1);
+        EXPECT_FALSE(codecPage->IsCreated()) << "sized for, but not yet initialised";
+        const QSize room = sheet.LanguagePage()->size();
+        EXPECT_GE(room.width(), codecPage->minimumSizeHint().width());
+        EXPECT_GE(room.height(), codecPage->minimumSizeHint().height());
+
+        // The language page keeps its label at the top and the list right under it.
+        QWidget* label = sheet.LanguagePage()->GetDlgItem(CLanguagePage::IDC_LANGUAGE_LABEL);
+        QWidget* combo = sheet.LanguagePage()->ComboBox();
+        const int spacing = sheet.LanguagePage()->layout()->spacing();
+        EXPECT_LE(label->y(), sheet.LanguagePage()->layout()->contentsMargins().top());
+        EXPECT_LE(combo->y() - label->geometry().bottom(), spacing + 1);
+        EXPECT_LT(combo->geometry().bottom(), room.height() / 2 + 1);
+        sheet.hide();
+        return IDCANCEL;
+    });
 }

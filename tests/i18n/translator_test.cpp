@@ -1,6 +1,9 @@
 #include "tests/i18n/i18n_fixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -100,4 +103,30 @@ TEST_F(TranslatorTest, Lookup_TriesSectionAndKeyThenTheKeyAlone) {
         << "English gives back the original remembered under the key that matched";
     EXPECT_EQ(text(t.Translate("SIZE_DIALOG", "OK", nullptr, nullptr)), u"OK");
     EXPECT_EQ(text(t.Translate("X", nullptr, u"untouched", nullptr)), u"untouched");
+}
+
+TEST_F(TranslatorTest, SetLanguage_PutsQtsOwnDialogTextsIntoTheLanguageAndTakesThemOutWithTheTranslator) {
+    WriteLanguageFile("lang_ru.txt", kRussian);
+    WriteLanguageFile("lang_de.txt", kGerman);
+    const auto cancelText = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Cancel);
+        return box.button(QMessageBox::Cancel)->text();
+    };
+    const auto openText = [] { return QCoreApplication::translate("QFileDialog", "&Open"); };
+    const struct {
+        int index;
+        const char* cancel;
+        const char* open;
+    } cases[] = {{1, "Отмена", "&Открыть"}, {2, "Abbrechen", "&Öffnen"}, {0, "Cancel", "&Open"}};
+    CTranslatorImpl& t = Translator();
+    for (const auto& c : cases) {
+        t.SetLanguage(c.index);
+        EXPECT_EQ(cancelText(), QString::fromUtf8(c.cancel)) << c.index;
+        EXPECT_EQ(openText(), QString::fromUtf8(c.open)) << c.index;
+    }
+
+    t.SetLanguage(1);
+    TearDown();
+    EXPECT_EQ(cancelText(), "Cancel") << "no translator, no translated Qt texts";
 }

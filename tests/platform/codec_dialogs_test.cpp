@@ -7,8 +7,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "platform/vfw/compression_manager.h"
-
 namespace {
 
 constexpr FOURCC kPng = MakeFourCC('P', 'N', 'G', '1');
@@ -16,13 +14,9 @@ constexpr FOURCC kPng = MakeFourCC('P', 'N', 'G', '1');
 class CodecDialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallCodecDialogs();
-        hic_ = ICOpen(ICTYPE_VIDEO, kPng, ICMODE_COMPRESS);
-        ASSERT_NE(hic_, nullptr);
-    }
-    void TearDown() override {
-        ICClose(hic_);
-        ICSetDialogProvider(nullptr);
+        png_ = FindInstalledCodec(kPng);
+        ASSERT_NE(png_, nullptr);
+        values_ = png_->DefaultValues();
     }
 
     // Runs action on the modal box that the next call opens.
@@ -34,12 +28,13 @@ protected:
         });
     }
 
-    HIC hic_ = nullptr;
+    const CodecDescriptor* png_ = nullptr;
+    std::vector<int32_t> values_;
 };
 
-TEST_F(CodecDialogsTest, Configure_ShowsSettingsAndAppliesThemOnOk) {
-    ASSERT_EQ(ICQueryConfigure(hic_), ICERR_OK);
+TEST_F(CodecDialogsTest, Configure_ShowsSettingsAndGivesThemBackOnOk) {
     OnNextDialog([](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "PNG (lossless) Settings");
         auto* pred = dialog->findChild<QComboBox*>("pred");
         auto* level = dialog->findChild<QSpinBox*>("level");
         ASSERT_NE(pred, nullptr);
@@ -51,9 +46,8 @@ TEST_F(CodecDialogsTest, Configure_ShowsSettingsAndAppliesThemOnOk) {
         level->setValue(2);
         dialog->accept();
     });
-    EXPECT_EQ(ICConfigure(hic_, nullptr), ICERR_OK);
-    EXPECT_EQ(ICGetSetting(hic_, 0), 5);
-    EXPECT_EQ(ICGetSetting(hic_, 1), 2);
+    EXPECT_TRUE(ConfigureCodec(*png_, values_, nullptr));
+    EXPECT_EQ(values_, (std::vector<int32_t>{5, 2}));
 }
 
 TEST_F(CodecDialogsTest, Configure_CancelLeavesSettings) {
@@ -61,20 +55,19 @@ TEST_F(CodecDialogsTest, Configure_CancelLeavesSettings) {
         dialog->findChild<QSpinBox*>("level")->setValue(1);
         dialog->reject();
     });
-    EXPECT_EQ(ICConfigure(hic_, nullptr), ICERR_CANCEL);
-    EXPECT_EQ(ICGetSetting(hic_, 1), 6);
+    EXPECT_FALSE(ConfigureCodec(*png_, values_, nullptr));
+    EXPECT_EQ(values_, png_->DefaultValues());
 }
 
 TEST_F(CodecDialogsTest, About_NamesCodeAndEncoder) {
-    ASSERT_EQ(ICQueryAbout(hic_), ICERR_OK);
-    EXPECT_TRUE(CodecAboutText(hic_).startsWith(
+    EXPECT_TRUE(CodecAboutText(*png_).startsWith(
         "PNG (lossless)\n\nFour-character code: PNG1\nEncoder: libavcodec \"png\""))
-        << CodecAboutText(hic_).toStdString();
+        << CodecAboutText(*png_).toStdString();
     OnNextDialog([](QDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "About PNG (lossless)");
         dialog->accept();
     });
-    EXPECT_EQ(ICAbout(hic_, nullptr), ICERR_OK);
+    ShowCodecAbout(*png_, nullptr);
 }
 
 } // namespace

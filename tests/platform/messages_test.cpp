@@ -111,6 +111,17 @@ TEST(FileDialogFilter, PipeFiltersBecomeQtFilters) {
         EXPECT_EQ(QtFilterFromPipes(c.pipes), c.qt) << c.pipes;
 }
 
+TEST(FileDialogFilter, ExtensionOfAChosenTypeIsItsFirstPlainPattern) {
+    const QString filter =
+        QStringLiteral("Scripts (*.qvrb;*.ifs)|*.qvrb; *.ifs|All Files (*.*)|*.*|Any|*|Logs|log*.txt||");
+    const struct {
+        int index;
+        const char* extension;
+    } cases[] = {{0, "qvrb"}, {1, ""}, {2, ""}, {3, ""}, {4, ""}, {-1, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FilterExtension(filter, c.index), c.extension) << c.index;
+}
+
 TEST_F(MessagesTest, CancelledFileDialogReturnsCancel) {
     dialogs.AnswerFileDialog(std::nullopt);
     CFileDialog dialog(true, "qvrb");

@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include "tests/small_file_system.h"
 
 TEST(ProgramPath, FolderOfPath) {
     const struct {
@@ -63,6 +66,86 @@ TEST(FileType, RegistrationWritesMimeTypeAndDesktopEntry) {
     const QDateTime written = QFileInfo(desktop.fileName()).lastModified();
     ASSERT_TRUE(RegisterFileType(info)); // every start: unchanged files stay as they are
     EXPECT_EQ(QFileInfo(desktop.fileName()).lastModified(), written);
+}
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const FileTypeInfo kScriptType{"Quorvane.Document", "Quorvane Document",      ".qvrb",
+                               "Quorvane v1.7.6",   "/opt/quorvane/quorvane", ""};
+
+} // namespace
+
+// Stand-ins for the desktop's database tools note how they were called.
+TEST(FileType, RegistrationRunsTheDatabaseToolsFoundOnThePath) {
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString calls = dir.filePath(QStringLiteral("calls"));
+    for (const char* tool : {"update-mime-database", "update-desktop-database"}) {
+        QFile script(bin + QLatin1Char('/') + QLatin1String(tool));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$0 $*\" >> '" + QFile::encodeName(calls) + "'\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin));
+    FileTypeInfo info = kScriptType;
+    EXPECT_TRUE(RegisterFileType(info));
+    EXPECT_EQ(QString::fromUtf8(ReadAll(calls)), bin + "/update-mime-database " + data + "/mime\n" + bin +
+                                                     "/update-desktop-database " + data + "/applications\n");
+
+    // Without the tools the files change all the same, and nothing is said.
+    QFile::remove(calls);
+    qputenv("PATH", QFile::encodeName(dir.filePath(QStringLiteral("nothing"))));
+    info.description = QStringLiteral("Fractal Script");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(RegisterFileType(info));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(QFile::exists(calls));
+    EXPECT_TRUE(
+        ReadAll(data + "/mime/packages/quorvane-document.xml").contains("<comment>Fractal Script</comment>"));
+    qputenv("PATH", path);
+}
+
+TEST(FileType, FullDiskKeepsTheOldRecords) {
+    SmallFileSystem disk(64 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason();
+    const QString data = QString::fromStdString(disk.Path().string());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", ""); // the databases would take room of their own
+    FileTypeInfo info = kScriptType;
+    ASSERT_TRUE(RegisterFileType(info));
+    const QString xml = data + "/mime/packages/quorvane-document.xml";
+    const QByteArray old = ReadAll(xml);
+    ASSERT_TRUE(disk.Fill("filler", 0));
+
+    info.description = QStringLiteral("Fractal Script");
+    EXPECT_FALSE(RegisterFileType(info));
+    EXPECT_EQ(ReadAll(xml).toStdString(), old.toStdString());
+    qputenv("PATH", path);
+}
+
+TEST(FileType, InstalledMimeDatabaseLearnsTheExtension) {
+    if (QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
+        GTEST_SKIP() << "update-mime-database is not installed";
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path()));
+    ASSERT_TRUE(RegisterFileType(kScriptType));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("mime/application/x-quorvane-document.xml"))));
+    EXPECT_TRUE(ReadAll(dir.filePath(QStringLiteral("mime/globs2")))
+                    .contains("application/x-quorvane-document:*.qvrb"));
 }
 
 TEST(CrashReporter, AbsentLibraryLeavesReporterInactive) {

@@ -38,9 +38,9 @@ TEST(CameraStatement, StoresEveryAttributeTheLastOneWinning) {
 TEST(CameraStatement, FieldOfViewFollowsTheAngleUnit) {
     Affine engine;
     engine.radians = 1;
-    EXPECT_EQ(ParseInto(engine, "camera position(0, 0, -5) direction(0, 0, 1) vertical(0, 1, 0) fov(30);"),
+    EXPECT_EQ(ParseInto(engine, "camera position(0, 0, -5) direction(0, 0, 1) vertical(0, 1, 0) fov(1.5);"),
               "");
-    EXPECT_EQ(engine.fov, 30);
+    EXPECT_EQ(engine.fov, 1.5);
 }
 
 TEST(CameraStatement, SkippedStatementLeavesTheCameraAlone) {
@@ -67,5 +67,24 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseErrorCase{"LongFov", "camera position(0, 0, 1) vertical(0, 1, 0) fov(1, 2);",
                                    "error: line 1:47: too many arguments in function call"}),
     CaseName());
+
+// The field of view lies strictly between 0 and 180 degrees, in either angle unit.
+#define QV_FOV(angle) "camera position(0, 0, 1) vertical(0, 1, 0) fov(" angle ");"
+const char* const kFovError = "error: line 1:44: fov must be between 0 and 180 degrees";
+const char* const kRadianFovError = "error: line 1:59: fov must be between 0 and 180 degrees";
+INSTANTIATE_TEST_SUITE_P(
+    FieldOfView, ParseErrors,
+    testing::Values(
+        ParseErrorCase{"Zero", QV_FOV("0"), kFovError}, ParseErrorCase{"Negative", QV_FOV("-40"), kFovError},
+        ParseErrorCase{"Straight", QV_FOV("180"), kFovError},
+        ParseErrorCase{"Reflex", QV_FOV("200"), kFovError}, ParseErrorCase{"Huge", QV_FOV("1e9"), kFovError},
+        ParseErrorCase{"NotANumber", QV_FOV("0 / 0"), kFovError},
+        ParseErrorCase{"ThirtyRadians", "angles radian;\n" QV_FOV("30"),
+                       "error: line 2:44: fov must be between 0 and 180 degrees"},
+        ParseErrorCase{"PiRadians", "angles radian; " QV_FOV("PI"), kRadianFovError},
+        ParseErrorCase{"Narrow", QV_FOV("0.001"), ""}, ParseErrorCase{"Wide", QV_FOV("179.9"), ""},
+        ParseErrorCase{"Skipped", "if (0) " QV_FOV("0"), ""}),
+    CaseName());
+#undef QV_FOV
 
 } // namespace

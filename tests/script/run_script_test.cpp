@@ -119,6 +119,38 @@ INSTANTIATE_TEST_SUITE_P(
                    kTriangle + "camera position(0, 0, -4) direction(0, 0, 1) vertical(0, 0, 0);", false, ""}),
     CaseName());
 
+// Scripts that once crashed, read past a buffer or never finished. At this size a sound engine
+// ends each in milliseconds; a hang is left to the test's time limit.
+const std::string kTetrahedron =
+    "set T = scale(0.5) T + translate(1, 0, 0) scale(0.5) T\n"
+    "      + translate(0, 1, 0) scale(0.5) T + translate(0, 0, 1) scale(0.5) T;\n"
+    "build T;\n";
+const std::string kTooManySamples = "error: not enough memory for bitmap\n";
+INSTANTIATE_TEST_SUITE_P(
+    HostileScripts, RunReports,
+    testing::Values(
+        ReportCase{"SampleWidthBeyond32Bits", kTriangle + kCamera + "antialiasing(268435456);", false,
+                   kTooManySamples},
+        ReportCase{"SampleWidthWrappingToThePictureWidth", kTriangle + kCamera + "antialiasing(268435457);",
+                   false, kTooManySamples},
+        ReportCase{"SampleBlockBeyondTheBudget",
+                   kTriangle + kCamera + "screen_size(1, 1); antialiasing(1000);", false, kTooManySamples},
+        ReportCase{"EyeOnACorner",
+                   kTetrahedron + "camera position(0, 0, 0) direction(1, 1, 1) vertical(0, 1, 0);\n"
+                                  "light position(2, 3, -2) color(1);",
+                   true, ""},
+        ReportCase{"ShadowingLightOnACorner",
+                   kTetrahedron + "camera position(-1, 3, -2) direction(1, -2.5, 2.5) vertical(0, 1, 0);\n"
+                                  "light position(0, 0, 0) color(1);",
+                   true, ""},
+        ReportCase{"ShadowingLightWhereCornersMeet",
+                   kTetrahedron + "camera position(-1, 3, -2) direction(1, -2.5, 2.5) vertical(0, 1, 0);\n"
+                                  "light position(0.5, 0, 0.5) color(1);",
+                   true, ""},
+        ReportCase{"TracingDepthFarBeyondTheLastRay", kTriangle + kCamera + "tracing_depth(2147483647);",
+                   true, ""}),
+    CaseName());
+
 TEST(RunScript, UndefinedSetsLeaveNoPicture) {
     RunHarness h;
     EXPECT_FALSE(h.Run(kCamera + "build B;").ok);

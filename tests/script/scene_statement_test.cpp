@@ -358,6 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrameErrorCase{"Refused",
                        "camera position(0, 0, -4) vertical(0, 1, 0);\nset T = scale(0.5) T + translate(1, 0, "
                        "0) scale(0.5) T; build T; save_frame();",
-                       false, "error: line 2:66: can't save frame\n"}));
+                       false, "error: line 2:66: can't save frame\n"}),
+    CaseName());
 
 } // namespace

@@ -138,22 +138,37 @@ TEST(StopFlag, CutsOffAnEndlessExpansionAfterAStop) {
     EXPECT_THAT(r.error, MatchesRegex("error: line 1:[0-9]+: canceled by user\n"));
 }
 
-class TooDeep : public testing::TestWithParam<std::string> {};
+struct DeepScript {
+    const char* name;
+    std::string script;
+};
+
+// Named by a label: the scripts themselves are 100000 levels deep.
+void PrintTo(const DeepScript& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TooDeep : public testing::TestWithParam<DeepScript> {};
 
 TEST_P(TooDeep, EndsWithAnError) {
     ScriptHarness harness;
-    const ParseOutcome r = harness.Run(GetParam());
+    const ParseOutcome r = harness.Run(GetParam().script);
     EXPECT_THAT(r.error, MatchesRegex("error: line 1:[0-9]+: nesting too deep\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, TooDeep,
-                         testing::Values("x = " + Repeat("(", 100000) + "1" + Repeat(")", 100000) + ";",
-                                         "x = " + Repeat("- ", 100000) + "1;", Repeat("{", 100000),
-                                         Repeat("if (1) ", 100000) + "x = 1;",
-                                         Repeat("for (i = 0; i < 1; i++) ", 100000) + ";",
-                                         Repeat("a = ", 100000) + "1;", Repeat("1 ? 1 : ", 100000) + "1;",
-                                         "a" + Repeat("[a", 100000) + Repeat("]", 100000) + ";",
-                                         "x = " + Repeat("sqrt(", 100000) + "1" + Repeat(")", 100000) + ";"));
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, TooDeep,
+    testing::Values(DeepScript{"Parentheses", "x = " + Repeat("(", 100000) + "1" + Repeat(")", 100000) + ";"},
+                    DeepScript{"UnaryMinus", "x = " + Repeat("- ", 100000) + "1;"},
+                    DeepScript{"Blocks", Repeat("{", 100000)},
+                    DeepScript{"IfStatements", Repeat("if (1) ", 100000) + "x = 1;"},
+                    DeepScript{"ForLoops", Repeat("for (i = 0; i < 1; i++) ", 100000) + ";"},
+                    DeepScript{"Assignments", Repeat("a = ", 100000) + "1;"},
+                    DeepScript{"Conditionals", Repeat("1 ? 1 : ", 100000) + "1;"},
+                    DeepScript{"Subscripts", "a" + Repeat("[a", 100000) + Repeat("]", 100000) + ";"},
+                    DeepScript{"FunctionCalls",
+                               "x = " + Repeat("sqrt(", 100000) + "1" + Repeat(")", 100000) + ";"}),
+    CaseName());
 
 TEST(Nesting, BelowTheLimitRuns) {
     ScriptHarness harness;

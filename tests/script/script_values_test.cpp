@@ -1,9 +1,12 @@
 #include "script/script_values.h"
 
+#include "tests/script/parse_support.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -59,17 +62,50 @@ TEST(ParseNumber, ReadsTheWrittenForms) {
     EXPECT_EQ(ParseNumber(std::string(400, '9')), INFINITY);
 }
 
-TEST(ParseNumber, IgnoresTheUsersDecimalSeparator) {
-    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE"))
-        GTEST_SKIP() << "no German locale installed";
-    const double v = ParseNumber("1.5");
+// Both locales write a decimal comma; scripts must read and write a point under either. The build
+// compiles them into QV_LOCALE_DIR, so no system-wide locale is needed.
+class UnderUserLocale : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        saved_ = std::setlocale(LC_NUMERIC, nullptr);
+        const char* path = std::getenv("LOCPATH");
+        if (path)
+            savedPath_ = path;
+        hadPath_ = path != nullptr;
+        setenv("LOCPATH", QV_LOCALE_DIR, 1);
+        ASSERT_NE(std::setlocale(LC_NUMERIC, GetParam()), nullptr) << GetParam() << " not in " QV_LOCALE_DIR;
+    }
+    void TearDown() override {
+        std::setlocale(LC_NUMERIC, saved_.c_str());
+        if (hadPath_)
+            setenv("LOCPATH", savedPath_.c_str(), 1);
+        else
+            unsetenv("LOCPATH");
+    }
+
+private:
+    std::string saved_;
+    std::string savedPath_;
+    bool hadPath_ = false;
+};
+
+TEST_P(UnderUserLocale, NumbersKeepTheDecimalPoint) {
+    EXPECT_EQ(std::localeconv()->decimal_point, std::string(","));
+    EXPECT_EQ(ParseNumber("1.5"), 1.5);
     char text[32];
     const int length = FormatNumber(text, 0.5, 18);
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    EXPECT_EQ(v, 1.5);
     EXPECT_EQ(std::string(text, length), "0.5");
+
+    ScriptHarness harness;
+    const ParseOutcome r = harness.Run("x = 1.25 * 2; echo x, \" \", 0.75, \" \", 1e-3;");
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.out, "2.5 0.75 0.00100000000000000002\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, UnderUserLocale, testing::Values("de_DE.UTF-8", "ru_RU.UTF-8"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(0, 2);
+                         });
 
 TEST(FormatNumber, WritesLikePercentG) {
     const struct {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/small_file_system.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -139,6 +141,28 @@ TEST_F(Qvrender, WritesAnIconAndTakesTheDefaultSizeAndName) {
     r = Run("tri.qvrb");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(DecodedSize(dir / "tri.bmp"), "320x240");
+}
+
+TEST_F(Qvrender, FullDiskKeepsTheOldPictureWhole) {
+    SmallFileSystem disk(64 * 1024);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason();
+    Script("sponge.qvrb",
+           std::string("set T = scale(0.5) T + translate(1, 0, 0) scale(0.5) T + translate(0, 1, 0) "
+                       "scale(0.5) T;\nbuild T;\n") +
+               kCamera);
+    const fs::path picture = disk.Path() / "sponge.bmp";
+    Result r = Run("sponge.qvrb -s 16x12 -o '" + picture.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string old = ReadFile(picture);
+    ASSERT_EQ(DecodedSize(picture), "16x12");
+    ASSERT_TRUE(disk.Fill("filler", 4096));
+
+    r = Run("sponge.qvrb -s 320x240 -o '" + picture.string() + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "qvrender: cannot write " + picture.string() + ": No space left on device\n");
+    EXPECT_TRUE(ReadFile(picture) == old) << "the old picture changed";
+    EXPECT_EQ(disk.Names(), (std::vector<std::string>{"filler", "sponge.bmp"}));
 }
 
 TEST_F(Qvrender, SyntaxErrorLeavesNoImage) {
@@ -409,3 +433,27 @@ TEST_F(Qvrender, ScriptThatDrawsNothingFailsWithoutMessage) {
 }
 
 } // namespace
+
+TEST_F(Qvrender, NamedLossyCodecRecordsAtItsOwnQuality) {
+    // Fine detail in light and shade, which the lowest quality smears.
+    Script(
+        "tetra.qvrb",
+        "camera position(1.5, 2, -4) vertical(0, 1, 0) fov(40);\n"
+        "background(0.08, 0.1, 0.16); ambient(0.25); light direction(-1, -2, 1) color(1);\n"
+        "set T = scale(0.5) translate(0, 1, 0) T + scale(0.5) translate(-0.943, -0.333, -0.544) T\n"
+        "      + scale(0.5) translate(0.943, -0.333, -0.544) T + scale(0.5) translate(0, -0.333, 1.089) T;\n"
+        "build T; color(0.9, 0.7, 0.25); save_frame();\n");
+    Result r = Run("tetra.qvrb -s 160x120 -o frame.bmp");
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = Run("tetra.qvrb -s 160x120 -o tetra.avi --codec MJPG");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string video = DecodeRgb("'" + (dir / "tetra.avi").string() + "'");
+    const std::string frame = DecodeRgb("'" + (dir / "frame-0001.bmp").string() + "'");
+    ASSERT_EQ(video.size(), frame.size());
+    ASSERT_FALSE(video.empty());
+    double difference = 0;
+    for (std::size_t i = 0; i < video.size(); ++i)
+        difference +=
+            std::abs(int(static_cast<unsigned char>(video[i])) - int(static_cast<unsigned char>(frame[i])));
+    EXPECT_LT(difference / double(video.size()), 6.0) << "not the lowest quality";
+}

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/vfw/vfw_types.h"
+#include "platform/vfw/video_formats.h"
 
 // A fresh folder for the files of one test, removed afterwards.
 class AviFileTest : public ::testing::Test {

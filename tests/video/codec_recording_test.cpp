@@ -7,7 +7,7 @@
 
 #include "platform/vfw/codec_table.h"
 #include "tests/video/avi_test_support.h"
-#include "video/codec_settings.h"
+#include "video/codec_choice.h"
 #include "video/video_recorder.h"
 
 namespace {
@@ -26,12 +26,14 @@ FOURCC Code(const char* text) {
     return MakeFourCC(text[0], text[1], text[2], text[3]);
 }
 
-// Chooses the codec in the process-wide settings, as the options page would.
-void ChooseCodec(const char* fourcc, int32_t keyRate = 0, int32_t quality = ICQUALITY_DEFAULT) {
-    const std::vector<uint8_t> record =
-        CodecSettingsRecord::Build(Code(fourcc), keyRate, 0, quality, nullptr, 0);
-    ASSERT_TRUE(SelectVideoCodec(record));
-    ASSERT_EQ(g_videoCompVars->fccHandler, Code(fourcc));
+// The codec with the rates and quality asked for, as the options page would store it.
+CodecChoice Choose(const char* fourcc, int32_t keyRate = 0, int32_t quality = kDefaultQuality,
+                   int32_t dataRate = 0) {
+    CodecChoice choice = CodecChoice::Of(*FindInstalledCodec(Code(fourcc)));
+    choice.keyRate = keyRate;
+    choice.quality = quality;
+    choice.dataRate = dataRate;
+    return choice;
 }
 
 double MeanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -65,20 +67,16 @@ protected:
         if (FindInstalledCodec(Code(GetParam().fourcc)) == nullptr)
             GTEST_SKIP() << "libavcodec has no encoder for " << GetParam().fourcc;
     }
-    void TearDown() override {
-        FreeVideoCodec();
-        AviFileTest::TearDown();
-    }
 };
 
 TEST_P(CodecRecordingTest, Recording_ReadsBackAsSameFramesAfterEveryFrame) {
     SKIP_WITHOUT_FFMPEG();
     const CodecCase& codec = GetParam();
-    ChooseCodec(codec.fourcc);
     const int width = 64, height = 48, frames = 3;
     VideoRecorder recorder;
     recorder.fps = 25;
-    ASSERT_TRUE(recorder.Open(PathOf("v.avi").c_str(), width, height)) << recorder.lastError;
+    ASSERT_TRUE(recorder.Open(PathOf("v.avi").c_str(), width, height, Choose(codec.fourcc)))
+        << recorder.lastError;
     recorder.SetSoftwareName();
 
     std::vector<uint8_t> expected;
@@ -111,11 +109,10 @@ TEST_P(CodecRecordingTest, Recording_ReadsBackAsSameFramesAfterEveryFrame) {
 TEST_P(CodecRecordingTest, OddSizeAndRowPadding_AreTakenOrRefusedCleanly) {
     SKIP_WITHOUT_FFMPEG();
     const CodecCase& codec = GetParam();
-    ChooseCodec(codec.fourcc);
     // Five pixels make rows of 15 bytes padded to 16.
     const int width = 5, height = 3;
     VideoRecorder recorder;
-    if (!recorder.Open(PathOf("odd.avi").c_str(), width, height)) {
+    if (!recorder.Open(PathOf("odd.avi").c_str(), width, height, Choose(codec.fourcc))) {
         // Only the 4:2:0 codecs may refuse odd sizes, and then they say so.
         EXPECT_FALSE(codec.lossless);
         EXPECT_STREQ(recorder.lastError, "couldn't get format from codec");
@@ -142,14 +139,14 @@ using AlphaRecordingTest = CodecRecordingTest;
 
 TEST_P(AlphaRecordingTest, ThirtyTwoBitFrames_KeepTheirAlpha) {
     SKIP_WITHOUT_FFMPEG();
-    ChooseCodec(GetParam().fourcc);
     const int width = 6, height = 4;
     BITMAPINFOHEADER format;
     InitRgb24Header(&format, width, height);
     format.biBitCount = 32;
     format.biSizeImage = width * height * 4;
     VideoRecorder recorder;
-    ASSERT_TRUE(recorder.OpenWithFormat(PathOf("a.avi").c_str(), &format)) << recorder.lastError;
+    ASSERT_TRUE(recorder.OpenWithFormat(PathOf("a.avi").c_str(), &format, Choose(GetParam().fourcc)))
+        << recorder.lastError;
     std::vector<uint8_t> bgra(format.biSizeImage);
     for (size_t i = 0; i < bgra.size(); ++i)
         bgra[i] = static_cast<uint8_t>(i * 37 + 11);
@@ -188,9 +185,9 @@ std::vector<uint8_t> TexturedDib(int width, int height, int frame) {
 }
 
 // Records six frames and returns the key-frame flags of the index and the total size of the frames.
-std::pair<std::vector<bool>, size_t> RecordSix(const std::string& path) {
+std::pair<std::vector<bool>, size_t> RecordSix(const std::string& path, const CodecChoice& codec) {
     VideoRecorder recorder;
-    EXPECT_TRUE(recorder.Open(path.c_str(), 64, 48));
+    EXPECT_TRUE(recorder.Open(path.c_str(), 64, 48, codec));
     for (int i = 0; i < 6; ++i)
         EXPECT_TRUE(recorder.AddFrame(TexturedDib(64, 48, i).data())) << recorder.lastError;
     EXPECT_TRUE(recorder.Close());
@@ -205,26 +202,58 @@ std::pair<std::vector<bool>, size_t> RecordSix(const std::string& path) {
 
 TEST_P(CodecOptionsTest, KeyRateAndQuality_ReachTheEncoder) {
     const CodecCase& codec = GetParam();
-    ChooseCodec(codec.fourcc, 2, 0);
-    const auto [keys, lowQualityBytes] = RecordSix(PathOf("low.avi"));
+    const auto [keys, lowQualityBytes] =
+        RecordSix(PathOf("low.avi"), Choose(codec.fourcc, 2, 0));
     ASSERT_EQ(keys.size(), 6u);
     const std::vector<bool> everyOther = {true, false, true, false, true, false};
     const std::vector<bool> all(6, true);
     const CodecDescriptor* descriptor = FindInstalledCodec(Code(codec.fourcc));
     EXPECT_EQ(keys, descriptor->interFrames ? everyOther : all);
 
-    ChooseCodec(codec.fourcc, 2, ICQUALITY_HIGH);
-    const size_t highQualityBytes = RecordSix(PathOf("high.avi")).second;
+    const size_t highQualityBytes =
+        RecordSix(PathOf("high.avi"), Choose(codec.fourcc, 2, kMaxQuality)).second;
     if (codec.lossless)
         EXPECT_EQ(highQualityBytes, lowQualityBytes);
     else
         EXPECT_GT(highQualityBytes, lowQualityBytes * 3 / 2);
 }
 
+// Bytes per frame over 20 frames of noise recorded at the given data rate.
+size_t BytesPerFrame(const std::string& path, const std::wstring& widePath, const char* fourcc,
+                     int32_t dataRate) {
+    VideoRecorder recorder;
+    EXPECT_TRUE(recorder.Open(widePath.c_str(), 160, 120, Choose(fourcc, 0, kDefaultQuality, dataRate)));
+    std::vector<uint8_t> bits(static_cast<size_t>(recorder.frameSize));
+    for (int frame = 0; frame < 20; ++frame) {
+        for (size_t i = 0; i < bits.size(); ++i)
+            bits[i] = static_cast<uint8_t>(i * 7919 % 251 + static_cast<size_t>(frame));
+        EXPECT_TRUE(recorder.AddFrame(bits.data())) << recorder.lastError;
+    }
+    EXPECT_TRUE(recorder.Close());
+    size_t total = 0;
+    for (const IndexEntry& entry : ReadIndex(ReadBytes(path)))
+        total += entry.size;
+    return total / 20;
+}
+
+using DataRateTest = CodecRecordingTest;
+
+TEST_P(DataRateTest, DataRate_SteersTheRateControlledCodecs) {
+    const CodecCase& codec = GetParam();
+    ASSERT_TRUE(FindInstalledCodec(Code(codec.fourcc))->usesDataRate);
+    const size_t slow = BytesPerFrame(PathOf("slow.avi"), PathOf("slow.avi"), codec.fourcc, 10);
+    const size_t fast = BytesPerFrame(PathOf("fast.avi"), PathOf("fast.avi"), codec.fourcc, 2000);
+    EXPECT_LT(slow * 3, fast);
+}
+
 INSTANTIATE_TEST_SUITE_P(Codecs, CodecOptionsTest,
                          testing::Values(CodecCase{"FFV1", "ffv1", true}, CodecCase{"PNG1", "png", true},
                                          CodecCase{"MJPG", "mjpeg", false}, CodecCase{"FMP4", "mpeg4", false},
                                          CodecCase{"H264", "h264", false}),
+                         PrintCase);
+
+INSTANTIATE_TEST_SUITE_P(Codecs, DataRateTest,
+                         testing::Values(CodecCase{"FMP4", "mpeg4", false}, CodecCase{"H264", "h264", false}),
                          PrintCase);
 
 } // namespace

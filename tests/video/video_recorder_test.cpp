@@ -7,27 +7,15 @@
 #include <vector>
 
 #include "tests/video/avi_test_support.h"
-#include "video/codec_settings.h"
+#include "video/codec_choice.h"
 
 namespace {
 
 constexpr FOURCC kPng = MakeFourCC('P', 'N', 'G', '1');
 
-class VideoRecorderTest : public AviFileTest {
-protected:
-    void TearDown() override {
-        FreeVideoCodec();
-        AviFileTest::TearDown();
-    }
+using VideoRecorderTest = AviFileTest;
 
-    static void ChooseUncompressed() {
-        const std::vector<uint8_t> record =
-            CodecSettingsRecord::Build(kUncompressedCode, 0, 0, 0, nullptr, 0);
-        // "DIB " is a candidate of its own, so a record naming it chooses it.
-        ASSERT_TRUE(SelectVideoCodec(record));
-        ASSERT_FALSE(IsCompressorSelected(g_videoCompVars));
-    }
-};
+const CodecChoice kUncompressed;
 
 TEST_F(VideoRecorderTest, Construction_HasDefaults) {
     VideoRecorder recorder;
@@ -35,14 +23,13 @@ TEST_F(VideoRecorderTest, Construction_HasDefaults) {
     EXPECT_EQ(recorder.writer, nullptr);
     EXPECT_EQ(recorder.lastError, nullptr);
     EXPECT_EQ(recorder.GetFrameCount(), 0);
-    EXPECT_FALSE(recorder.compressing);
+    EXPECT_FALSE(recorder.IsCompressing());
 }
 
 TEST_F(VideoRecorderTest, Uncompressed_WritesWholeFramesUnderDib) {
-    ChooseUncompressed();
     VideoRecorder recorder;
-    ASSERT_TRUE(recorder.Open(PathOf("u.avi").c_str(), 320, 240));
-    EXPECT_FALSE(recorder.compressing);
+    ASSERT_TRUE(recorder.Open(PathOf("u.avi").c_str(), 320, 240, kUncompressed));
+    EXPECT_FALSE(recorder.IsCompressing());
     EXPECT_EQ(recorder.frameSize, 230400);
     const std::vector<uint8_t> frame(230400, 9);
     ASSERT_TRUE(recorder.AddFrame(frame.data()));
@@ -58,33 +45,36 @@ TEST_F(VideoRecorderTest, Uncompressed_WritesWholeFramesUnderDib) {
     EXPECT_EQ(index[1].size, 230400u);
 }
 
-TEST_F(VideoRecorderTest, Compressed_UsesOwnCodecWithTheSettingsState) {
-    ASSERT_TRUE(SelectVideoCodec());
-    ASSERT_EQ(g_videoCompVars->fccHandler, kPng);
-    ASSERT_TRUE(ICSetSetting(g_videoCompVars->hic, 1, 1));
+TEST_F(VideoRecorderTest, Compressed_KeepsTheChoiceItWasOpenedWith) {
+    CodecChoice choice = CodecChoice::Of(*FindInstalledCodec(kPng));
+    choice.settings = {5, 1};
     VideoRecorder recorder;
-    ASSERT_TRUE(recorder.Open(PathOf("c.avi").c_str(), 16, 8)) << recorder.lastError;
-    EXPECT_TRUE(recorder.compressing);
-    ASSERT_NE(recorder.compVars->hic, nullptr);
-    EXPECT_NE(recorder.compVars->hic, g_videoCompVars->hic);
-    EXPECT_EQ(ICGetSetting(recorder.compVars->hic, 1), 1);
+    ASSERT_TRUE(recorder.Open(PathOf("c.avi").c_str(), 16, 8, choice)) << recorder.lastError;
+    EXPECT_TRUE(recorder.IsCompressing());
 
-    // The options page may replace the settings during a recording.
-    FreeVideoCodec();
+    // The options page may change the program's choice during a recording.
+    choice = CodecChoice{};
     const std::vector<uint8_t> dib = MakeDib(16, 8, 0);
     EXPECT_TRUE(recorder.AddFrame(dib.data())) << recorder.lastError;
     EXPECT_TRUE(recorder.Close());
-    EXPECT_FALSE(recorder.compressing);
+    EXPECT_FALSE(recorder.IsCompressing());
     const std::vector<uint8_t> bytes = ReadBytes(PathOf("c.avi"));
     EXPECT_EQ(CodeAt(bytes, 112), "PNG1");
-    EXPECT_EQ(ReadIndex(bytes).size(), 1u);
+    ASSERT_EQ(ReadIndex(bytes).size(), 1u);
+
+    // The codec's own settings reach its encoder: no prediction and no deflate give other bytes.
+    choice = CodecChoice::Of(*FindInstalledCodec(kPng));
+    choice.settings = {0, 0};
+    ASSERT_TRUE(recorder.Open(PathOf("plain.avi").c_str(), 16, 8, choice));
+    EXPECT_TRUE(recorder.AddFrame(dib.data())) << recorder.lastError;
+    EXPECT_TRUE(recorder.Close());
+    EXPECT_NE(ReadIndex(ReadBytes(PathOf("plain.avi")))[0].size, ReadIndex(bytes)[0].size);
 }
 
 TEST_F(VideoRecorderTest, FirstFrameSetsTheSize_LaterFramesOfOtherSizeAreRefused) {
     SKIP_WITHOUT_FFMPEG();
-    ASSERT_TRUE(SelectVideoCodec());
     VideoRecorder recorder;
-    ASSERT_TRUE(recorder.Open(PathOf("s.avi").c_str(), 16, 8));
+    ASSERT_TRUE(recorder.Open(PathOf("s.avi").c_str(), 16, 8, DefaultCodecChoice()));
     // A screen_size statement changed the size after the recording was opened.
     const std::vector<uint8_t> big(64 * 48 * 4, 1);
     ASSERT_TRUE(recorder.AddFrame(big.data(), 64, 48, 32, 64 * 4)) << recorder.lastError;
@@ -104,10 +94,9 @@ TEST_F(VideoRecorderTest, FirstFrameSetsTheSize_LaterFramesOfOtherSizeAreRefused
 
 TEST_F(VideoRecorderTest, FrameOfOtherDepthOrPadding_IsConverted) {
     SKIP_WITHOUT_FFMPEG();
-    ChooseUncompressed();
     const int width = 5, height = 3;
     VideoRecorder recorder;
-    ASSERT_TRUE(recorder.Open(PathOf("d.avi").c_str(), width, height));
+    ASSERT_TRUE(recorder.Open(PathOf("d.avi").c_str(), width, height, kUncompressed));
     // A half-transparent background gives 32-bit pixels: alpha is dropped.
     const std::vector<uint8_t> dib = MakeDib(width, height, 2);
     std::vector<uint8_t> bgra(static_cast<size_t>(width * height * 4));
@@ -132,38 +121,41 @@ TEST_F(VideoRecorderTest, FrameOfOtherDepthOrPadding_IsConverted) {
 }
 
 TEST_F(VideoRecorderTest, OpenFailures_GiveTheirErrorTexts) {
-    ChooseUncompressed();
     VideoRecorder recorder;
-    EXPECT_FALSE(recorder.Open(PathOf("missing/x.avi").c_str(), 16, 8));
+    EXPECT_FALSE(recorder.Open(PathOf("missing/x.avi").c_str(), 16, 8, kUncompressed));
     EXPECT_STREQ(recorder.lastError, std::strerror(ENOENT));
 
     BITMAPINFOHEADER large;
     InitRgb24Header(&large, 16, 8);
     large.biSize = 44;
     errno = 0;
-    EXPECT_FALSE(recorder.OpenWithFormat(PathOf("x.avi").c_str(), &large));
+    EXPECT_FALSE(recorder.OpenWithFormat(PathOf("x.avi").c_str(), &large, kUncompressed));
     EXPECT_EQ(errno, EINVAL);
 
     EXPECT_FALSE(recorder.AddFrame(nullptr));
     EXPECT_STREQ(recorder.lastError, "no AVI file is open");
 }
 
-TEST_F(VideoRecorderTest, CodecRefusingTheFormat_FailsToOpen) {
-    ASSERT_TRUE(SelectVideoCodec());
+TEST_F(VideoRecorderTest, CodecRefusingTheFormatOrMissing_FailsToOpen) {
     VideoRecorder recorder;
     BITMAPINFOHEADER format;
     InitRgb24Header(&format, 16, 8);
     format.biBitCount = 16;
-    EXPECT_FALSE(recorder.OpenWithFormat(PathOf("x.avi").c_str(), &format));
+    EXPECT_FALSE(recorder.OpenWithFormat(PathOf("x.avi").c_str(), &format, DefaultCodecChoice()));
     EXPECT_STREQ(recorder.lastError, "couldn't get format from codec");
-    EXPECT_FALSE(recorder.compressing);
+    EXPECT_FALSE(recorder.IsCompressing());
+
+    CodecChoice missing;
+    missing.code = MakeFourCC('X', 'V', 'I', 'D');
+    EXPECT_FALSE(recorder.Open(PathOf("x.avi").c_str(), 16, 8, missing));
+    EXPECT_STREQ(recorder.lastError, "couldn't get format from codec");
+    EXPECT_EQ(recorder.writer, nullptr);
 }
 
 TEST_F(VideoRecorderTest, FileSizeLimit_StopsWithErrorAndLeavesPlayableFile) {
     SKIP_WITHOUT_FFMPEG();
-    ChooseUncompressed();
     VideoRecorder recorder;
-    ASSERT_TRUE(recorder.Open(PathOf("l.avi").c_str(), 16, 8));
+    ASSERT_TRUE(recorder.Open(PathOf("l.avi").c_str(), 16, 8, kUncompressed));
     // Room for two frames of 392 bytes with the index: the third would pass the limit.
     recorder.writer->maxFileSize = 2060 + 2 * (8 + 384) + 8 + 3 * 16;
     const std::vector<uint8_t> frame(384, 3);
@@ -176,9 +168,8 @@ TEST_F(VideoRecorderTest, FileSizeLimit_StopsWithErrorAndLeavesPlayableFile) {
 }
 
 TEST_F(VideoRecorderTest, FullDisk_IsReported) {
-    ChooseUncompressed();
     VideoRecorder recorder;
-    if (!recorder.Open("/dev/full", 16, 8))
+    if (!recorder.Open("/dev/full", 16, 8, kUncompressed))
         GTEST_SKIP() << "no /dev/full";
     const std::vector<uint8_t> frame(384, 3);
     EXPECT_FALSE(recorder.AddFrame(frame.data()));

@@ -2,8 +2,7 @@
 
 #include "i18n/translator.h"
 #include "platform/framework/controls.h"
-#include "platform/vfw/compression_manager.h"
-#include "video/codec_settings.h"
+#include "platform/vfw/dialogs/codec_dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,14 +14,11 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <algorithm>
-#include <mutex>
-#include <set>
 
 namespace {
 
-constexpr int kMaxCodecs = 100;
 constexpr int kQualitySteps = 100;
-constexpr int kQualityPerStep = ICQUALITY_HIGH / kQualitySteps;
+constexpr int kQualityPerStep = kMaxQuality / kQualitySteps;
 constexpr int32_t kFreshDataRate = 300;
 
 CTranslator* translator() {
@@ -30,57 +26,33 @@ CTranslator* translator() {
 }
 
 bool isQuality(int32_t quality) {
-    return quality >= 0 && quality <= ICQUALITY_HIGH;
+    return quality >= 0 && quality <= kMaxQuality;
 }
 
 } // namespace
 
-CVideoCodecOptionsPage::CVideoCodecOptionsPage()
-    : CPropertyPage(IDD, QStringLiteral("Video Compression")), m_pTestFormat(new BITMAPINFOHEADER) {
-    if (!g_videoCompVars)
-        SelectVideoCodec();
-    InitRgb24Header(m_pTestFormat.get(), 320, 240);
-    std::lock_guard lock(g_videoCompVarsMutex);
-    m_pSettings = g_videoCompVars;
-    if (m_pSettings && !(m_pSettings->dwFlags & ICMF_COMPVARS_VALID)) {
-        if (m_pSettings->hic)
-            ICClose(m_pSettings->hic);
-        *m_pSettings = COMPVARS{};
-        m_pSettings->cbSize = sizeof(COMPVARS);
-        m_pSettings->lQ = ICQUALITY_DEFAULT;
-        m_pSettings->lKey = 0;
-        m_pSettings->lDataRate = kFreshDataRate;
-    }
-    LoadFromCompVars();
+CVideoCodecOptionsPage::CVideoCodecOptionsPage(CodecChoice& settings)
+    : CPropertyPage(IDD, QStringLiteral("Video Compression")), m_pSettings(&settings) {
+    LoadFromChoice();
 }
 
-CVideoCodecOptionsPage::~CVideoCodecOptionsPage() {
-    if (m_hic)
-        ICClose(m_hic);
+void CVideoCodecOptionsPage::LoadFromChoice() {
+    m_chosenCode = m_pSettings->code;
+    m_quality = m_pSettings->quality > 0 && m_pSettings->quality <= kMaxQuality ? m_pSettings->quality
+                                                                                : kDefaultQuality;
+    m_bKeyFrames = m_pSettings->keyRate > 0;
+    m_keyFrameInterval = m_pSettings->keyRate > 0 ? uint32_t(m_pSettings->keyRate) : 0;
+    m_bDataRate = m_pSettings->dataRate > 0;
+    m_dataRate = m_pSettings->dataRate > 0 ? uint32_t(m_pSettings->dataRate) : uint32_t(kFreshDataRate);
 }
 
-void CVideoCodecOptionsPage::LoadFromCompVars() {
-    if (!m_pSettings || !(m_pSettings->dwFlags & ICMF_COMPVARS_VALID))
-        return;
-    m_chosenCode = m_pSettings->fccHandler;
-    m_quality =
-        m_pSettings->lQ > 0 && m_pSettings->lQ <= ICQUALITY_HIGH ? m_pSettings->lQ : ICQUALITY_DEFAULT;
-    m_bKeyFrames = m_pSettings->lKey > 0;
-    m_keyFrameInterval = m_pSettings->lKey > 0 ? uint32_t(m_pSettings->lKey) : 0;
-    m_bDataRate = m_pSettings->lDataRate > 0;
-    m_dataRate = m_pSettings->lDataRate > 0 ? uint32_t(m_pSettings->lDataRate) : uint32_t(kFreshDataRate);
-}
-
-void CVideoCodecOptionsPage::StoreToCompVars() {
-    if (!m_pSettings)
-        return;
-    m_pSettings->dwFlags = ICMF_COMPVARS_VALID;
-    m_pSettings->fccType = ICTYPE_VIDEO;
-    m_pSettings->fccHandler = m_chosenCode;
+void CVideoCodecOptionsPage::StoreToChoice() {
+    m_pSettings->code = m_chosenCode != 0 ? m_chosenCode : kUncompressedCode;
     // The codec's default stays the default: 0 would ask for the lowest quality.
-    m_pSettings->lQ = m_quality > 0 || m_quality == ICQUALITY_DEFAULT ? m_quality : 0;
-    m_pSettings->lKey = m_bKeyFrames ? int32_t(std::min<uint32_t>(m_keyFrameInterval, INT32_MAX)) : 0;
-    m_pSettings->lDataRate = m_bDataRate ? int32_t(std::min<uint32_t>(m_dataRate, INT32_MAX)) : 0;
+    m_pSettings->quality = m_quality > 0 || m_quality == kDefaultQuality ? m_quality : 0;
+    m_pSettings->keyRate = m_bKeyFrames ? int32_t(std::min<uint32_t>(m_keyFrameInterval, INT32_MAX)) : 0;
+    m_pSettings->dataRate = m_bDataRate ? int32_t(std::min<uint32_t>(m_dataRate, INT32_MAX)) : 0;
+    m_pSettings->settings = m_codecSettings;
 }
 
 template <class T>
@@ -163,37 +135,16 @@ bool CVideoCodecOptionsPage::DoDataExchange(bool save) {
     return true;
 }
 
-bool CVideoCodecOptionsPage::QueryCodec(ICINFO& info, bool& usable, int index) {
-    if (!ICInfo(ICTYPE_VIDEO, FOURCC(index), &info))
-        return false;
-    usable = false;
-    if (HIC hic = ICOpen(ICTYPE_VIDEO, info.fccHandler, ICMODE_QUERY)) {
-        ICGetInfo(hic, &info, sizeof info);
-        usable = ICCompressQuery(hic, m_pTestFormat.get(), nullptr) == ICERR_OK;
-        ICClose(hic);
-    }
-    return true;
-}
-
 bool CVideoCodecOptionsPage::OnInitDialog() {
     translator()->TranslateDialog(this, int(IDD));
     const bool result = CPropertyPage::OnInitDialog();
 
-    FOURCC current = 0;
-    {
-        std::lock_guard lock(g_videoCompVarsMutex);
-        if (m_pSettings)
-            current = m_pSettings->fccHandler;
-    }
     int selected = -1;
-    std::set<FOURCC> listed;
-    ICINFO info{};
-    bool usable = false;
-    for (int index = 0; index < kMaxCodecs && QueryCodec(info, usable, index); ++index) {
-        if (!usable || !listed.insert(info.fccHandler).second)
+    for (const CodecDescriptor* codec : InstalledCodecs()) {
+        if (!CanRecordWith(*codec))
             continue;
-        m_compressorList->addItem(QString::fromWCharArray(info.szDescription), uint(info.fccHandler));
-        if (info.fccHandler == current)
+        m_compressorList->addItem(QString::fromWCharArray(codec->description), uint(codec->fourcc));
+        if (codec->fourcc == m_pSettings->code)
             selected = m_compressorList->count() - 1;
     }
     m_compressorList->addItem(QStringLiteral("Uncompressed"), 0u);
@@ -213,44 +164,29 @@ bool CVideoCodecOptionsPage::OnInitDialog() {
     return result;
 }
 
-uint32_t CVideoCodecOptionsPage::DefaultKeyFrameInterval(HIC hic) {
-    uint32_t interval = 0;
-    return ICGetDefaultKeyFrameRate(hic, &interval) == ICERR_OK ? interval : 0;
-}
-
-int32_t CVideoCodecOptionsPage::DefaultQuality(HIC hic) {
-    uint32_t quality = 0;
-    if (ICGetDefaultQuality(hic, &quality) != ICERR_OK)
-        return ICQUALITY_DEFAULT;
-    return quality <= uint32_t(ICQUALITY_HIGH) ? int32_t(quality) : 0;
-}
-
 void CVideoCodecOptionsPage::OnSelChangeCompressor() {
-    if (m_hic) {
-        ICClose(m_hic);
-        m_hic = nullptr;
-    }
     m_chosenCode = m_compressorList->currentData().toUInt();
-    if (m_chosenCode != 0)
-        m_hic = ICOpen(ICTYPE_VIDEO, m_chosenCode, ICMODE_COMPRESS);
-    if (m_hic) {
-        std::lock_guard lock(g_videoCompVarsMutex);
-        if (!m_pSettings || m_pSettings->lKey <= 0) {
-            m_keyFrameInterval = DefaultKeyFrameInterval(m_hic);
+    // A compressor chosen from the list may have gone since the list was filled.
+    m_codec = m_chosenCode != 0 ? FindInstalledCodec(m_chosenCode) : nullptr;
+    m_codecSettings.clear();
+    if (m_codec) {
+        if (m_pSettings->keyRate <= 0) {
+            m_keyFrameInterval = uint32_t(m_codec->defaultKeyRate);
             SetItemNumber(IDC_KEY_FRAME_EDIT, m_keyFrameInterval);
         }
-        if (!m_pSettings || m_pSettings->lQ <= 0) {
-            m_quality = DefaultQuality(m_hic);
-            const int position = isQuality(m_quality) ? m_quality / kQualityPerStep : 0;
+        if (m_pSettings->quality <= 0) {
+            m_quality = isQuality(m_codec->defaultQuality) ? m_codec->defaultQuality : 0;
+            const int position = m_quality / kQualityPerStep;
             m_qualityBar->setValue(position);
             SetItemNumber(IDC_QUALITY_VALUE, unsigned(position));
         }
         // The codec as it was configured before shows that configuration again.
-        if (m_pSettings && m_chosenCode == m_pSettings->fccHandler && m_pSettings->hic)
-            CopyCodecState(m_pSettings->hic, m_hic);
+        const bool configured =
+            m_chosenCode == m_pSettings->code && m_pSettings->settings.size() == m_codec->settings.size();
+        m_codecSettings = configured ? m_pSettings->settings : m_codec->DefaultValues();
     }
-    EnableItem(IDC_CODEC_CONFIGURE, m_hic && ICQueryConfigure(m_hic) == ICERR_OK);
-    EnableItem(IDC_CODEC_ABOUT, m_hic && ICQueryAbout(m_hic) == ICERR_OK);
+    EnableItem(IDC_CODEC_CONFIGURE, m_codec && !m_codec->settings.empty());
+    EnableItem(IDC_CODEC_ABOUT, m_codec != nullptr);
     for (UINT id : {IDC_KEY_FRAME_CHECKBOX, IDC_DATA_RATE_CHECKBOX, IDC_QUALITY_SCROLLBAR})
         EnableItem(id, m_chosenCode != 0);
     if (m_chosenCode != 0) {
@@ -307,17 +243,17 @@ void CVideoCodecOptionsPage::OnDataRateCheck() {
 }
 
 void CVideoCodecOptionsPage::OnConfigure() {
-    if (m_hic)
-        ICConfigure(m_hic, static_cast<QWidget*>(this));
+    if (m_codec)
+        ConfigureCodec(*m_codec, m_codecSettings, this);
 }
 
 void CVideoCodecOptionsPage::OnAbout() {
-    if (m_hic)
-        ICAbout(m_hic, static_cast<QWidget*>(this));
+    if (m_codec)
+        ShowCodecAbout(*m_codec, this);
 }
 
 bool CVideoCodecOptionsPage::OnKillActive() {
-    if (m_chosenCode != 0 && !m_hic) {
+    if (m_chosenCode != 0 && !m_codec) {
         // Closing would silently drop the choice: the user picks again instead.
         MessageBox(QStringLiteral("The compressor \"%1\" could not be opened, so it cannot record video. "
                                   "Choose another compressor or \"Uncompressed\".")
@@ -330,16 +266,9 @@ bool CVideoCodecOptionsPage::OnKillActive() {
 }
 
 void CVideoCodecOptionsPage::OnOK() {
-    if ((m_chosenCode != 0 && !m_hic) || !DoDataExchange(true))
+    if ((m_chosenCode != 0 && !m_codec) || !DoDataExchange(true))
         return;
-    std::lock_guard lock(g_videoCompVarsMutex);
-    if (!m_pSettings)
-        return;
-    if (m_pSettings->hic)
-        ICClose(m_pSettings->hic);
-    m_pSettings->hic = m_hic;
-    m_hic = nullptr;
-    StoreToCompVars();
+    StoreToChoice();
 }
 
 void CVideoCodecOptionsPage::EnableItem(UINT id, bool enable) {

@@ -2,10 +2,11 @@
 #define QV_VIDEO_OPTIONS_VIDEO_CODEC_OPTIONS_PAGE_H
 
 #include "platform/framework/property_sheet.h"
-#include "platform/vfw/vfw_types.h"
+#include "platform/vfw/codec_table.h"
+#include "video/codec_choice.h"
 
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 class QComboBox;
 class QScrollBar;
@@ -13,8 +14,8 @@ class QScrollBar;
 // The "Video Compression" page of the Options dialog: the compressors that can
 // take the program's frames (and "Uncompressed"), their quality, key-frame
 // interval and data rate, and the codec's own configuration and about boxes.
-// OK hands the chosen codec to the process-wide settings, which the next
-// recording uses and the main frame saves at exit.
+// OK stores the choice in the codec choice it was given (the program's, which
+// the next recording uses and the main frame saves at exit).
 class CVideoCodecOptionsPage : public CPropertyPage {
 public:
     static constexpr UINT IDD = 154;
@@ -45,8 +46,7 @@ public:
         SB_ENDSCROLL = 8,
     };
 
-    CVideoCodecOptionsPage();
-    ~CVideoCodecOptionsPage() override;
+    explicit CVideoCodecOptionsPage(CodecChoice& settings = g_videoCodec);
 
     bool DoDataExchange(bool save) override;
     bool OnInitDialog() override;
@@ -61,23 +61,18 @@ public:
     void OnSelChangeCompressor();
     void OnHScroll(int code, int thumbPosition);
 
-    // Between the page and the process-wide settings; the caller holds g_videoCompVarsMutex.
-    void LoadFromCompVars();
-    void StoreToCompVars();
-    // False when there is no compressor at the index; usable: it opens and takes the test format.
-    bool QueryCodec(ICINFO& info, bool& usable, int index);
+    // Between the page and the codec choice it was given.
+    void LoadFromChoice();
+    void StoreToChoice();
     void EnableItem(UINT id, bool enable);
     void SetItemNumber(UINT id, unsigned value);
-
-    // The codec's answers to the default requests; a request it leaves unanswered gives what the
-    // compression settings mean by "the codec's own choice": no key-frame interval, default quality.
-    static uint32_t DefaultKeyFrameInterval(HIC hic);
-    static int32_t DefaultQuality(HIC hic);
 
     QScrollBar* QualityBar() const { return m_qualityBar; }
     QComboBox* CompressorList() const { return m_compressorList; }
     FOURCC ChosenCode() const { return m_chosenCode; }
-    HIC OpenCodec() const { return m_hic; }
+    // The chosen compressor when it is installed; null for "Uncompressed".
+    const CodecDescriptor* ChosenCodec() const { return m_codec; }
+    const std::vector<int32_t>& CodecSettings() const { return m_codecSettings; }
     int32_t Quality() const { return m_quality; }
 
 protected:
@@ -93,10 +88,10 @@ private:
     bool m_bKeyFrames = false;
     bool m_bDataRate = false;
     FOURCC m_chosenCode = 0;
-    HIC m_hic = nullptr;
+    const CodecDescriptor* m_codec = nullptr;
+    std::vector<int32_t> m_codecSettings; // the chosen compressor's configuration, until OK
     int32_t m_quality = 0;
-    COMPVARS* m_pSettings = nullptr;
-    std::unique_ptr<BITMAPINFOHEADER> m_pTestFormat;
+    CodecChoice* m_pSettings;
 };
 
 #endif

@@ -11,64 +11,34 @@ extern "C" {
 #include <libavcodec/version.h>
 }
 
-#include "platform/vfw/compression_manager.h"
-
-namespace {
-
-QString CodecName(HIC hic) {
-    ICINFO info{};
-    ICGetInfo(hic, &info, sizeof info);
-    return QString::fromWCharArray(info.szDescription);
-}
-
-int32_t Configure(HIC hic, void* parent) {
-    CodecConfigureDialog dialog(hic, static_cast<QWidget*>(parent));
-    if (dialog.exec() != QDialog::Accepted)
-        return ICERR_CANCEL;
-    dialog.Apply();
-    return ICERR_OK;
-}
-
-void About(HIC hic, void* parent) {
-    QMessageBox::about(static_cast<QWidget*>(parent), QStringLiteral("About %1").arg(CodecName(hic)),
-                       CodecAboutText(hic));
-}
-
-const ICDialogProvider kProvider = {Configure, About};
-
-} // namespace
-
-void InstallCodecDialogs() {
-    ICSetDialogProvider(&kProvider);
-}
-
-CodecConfigureDialog::CodecConfigureDialog(HIC hic, QWidget* parent) : QDialog(parent), hic_(hic) {
-    setWindowTitle(QStringLiteral("%1 Settings").arg(CodecName(hic)));
+CodecConfigureDialog::CodecConfigureDialog(const CodecDescriptor& codec, const std::vector<int32_t>& values,
+                                           QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("%1 Settings").arg(QString::fromWCharArray(codec.description)));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);
-    const CodecDescriptor* codec = ICGetCodec(hic);
-    if (codec != nullptr)
-        for (size_t i = 0; i < codec->settings.size(); ++i) {
-            const CodecSetting& setting = codec->settings[i];
-            const int32_t value = ICGetSetting(hic, i);
-            QWidget* control = nullptr;
-            if (setting.IsChoice()) {
-                auto* combo = new QComboBox(this);
-                for (const char* choice : setting.choices)
-                    combo->addItem(QString::fromLatin1(choice));
-                combo->setCurrentIndex(value);
-                control = combo;
-            } else {
-                auto* spin = new QSpinBox(this);
-                spin->setRange(setting.minimum, setting.maximum);
-                spin->setValue(value);
-                control = spin;
-            }
-            control->setObjectName(QString::fromLatin1(setting.key));
-            form->addRow(QString::fromLatin1(setting.label) + QLatin1Char(':'), control);
-            controls_.push_back(control);
+    for (size_t i = 0; i < codec.settings.size(); ++i) {
+        const CodecSetting& setting = codec.settings[i];
+        const int32_t value =
+            i < values.size() && setting.Accepts(values[i]) ? values[i] : setting.defaultValue;
+        QWidget* control = nullptr;
+        if (setting.IsChoice()) {
+            auto* combo = new QComboBox(this);
+            for (const char* choice : setting.choices)
+                combo->addItem(QString::fromLatin1(choice));
+            combo->setCurrentIndex(value);
+            control = combo;
+        } else {
+            auto* spin = new QSpinBox(this);
+            spin->setRange(setting.minimum, setting.maximum);
+            spin->setValue(value);
+            control = spin;
         }
+        control->setObjectName(QString::fromLatin1(setting.key));
+        form->addRow(QString::fromLatin1(setting.label) + QLatin1Char(':'), control);
+        controls_.push_back(control);
+    }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -86,21 +56,23 @@ std::vector<int32_t> CodecConfigureDialog::Values() const {
     return values;
 }
 
-void CodecConfigureDialog::Apply() const {
-    const std::vector<int32_t> values = Values();
-    for (size_t i = 0; i < values.size(); ++i)
-        ICSetSetting(hic_, i, values[i]);
+bool ConfigureCodec(const CodecDescriptor& codec, std::vector<int32_t>& values, QWidget* parent) {
+    CodecConfigureDialog dialog(codec, values, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    values = dialog.Values();
+    return true;
 }
 
-QString CodecAboutText(HIC hic) {
-    const CodecDescriptor* codec = ICGetCodec(hic);
-    if (codec == nullptr)
-        return {};
-    ICINFO info{};
-    ICGetInfo(hic, &info, sizeof info);
+void ShowCodecAbout(const CodecDescriptor& codec, QWidget* parent) {
+    QMessageBox::about(parent, QStringLiteral("About %1").arg(QString::fromWCharArray(codec.description)),
+                       CodecAboutText(codec));
+}
+
+QString CodecAboutText(const CodecDescriptor& codec) {
     return QStringLiteral("%1\n\nFour-character code: %2\nEncoder: libavcodec \"%3\" (libavcodec %4)")
-        .arg(QString::fromWCharArray(info.szDescription), QString::fromWCharArray(info.szName),
-             QString::fromLatin1(codec->encoder),
+        .arg(QString::fromWCharArray(codec.description), QString::fromWCharArray(codec.name),
+             QString::fromLatin1(codec.encoder),
              QStringLiteral("%1.%2.%3")
                  .arg(LIBAVCODEC_VERSION_MAJOR)
                  .arg(LIBAVCODEC_VERSION_MINOR)

@@ -1,36 +1,35 @@
 #ifndef QV_PLATFORM_VFW_DIALOGS_CODEC_DIALOGS_H
 #define QV_PLATFORM_VFW_DIALOGS_CODEC_DIALOGS_H
 
-// The compressors' own configuration and about boxes, drawn with Qt Widgets. The compression
-// manager itself needs no GUI: the desktop program hands it these boxes once at start-up.
+// The compressors' own configuration and about boxes, drawn with Qt Widgets apart from the codecs,
+// whose tests need no GUI.
 
 #include <QDialog>
+#include <cstdint>
 #include <vector>
 
-#include "platform/vfw/vfw_types.h"
+#include "platform/vfw/codec_table.h"
 
 class QWidget;
 
-// Makes ICConfigure and ICAbout show the boxes below; parent windows are QWidget pointers.
-void InstallCodecDialogs();
-
-// One control per setting of the compressor, filled from its current values. Accepting the box
-// does not change the compressor; Apply does.
+// One control per setting of the compressor, filled from the values given. Accepting the box
+// changes nothing by itself; Values gives what the controls show.
 class CodecConfigureDialog : public QDialog {
 public:
-    CodecConfigureDialog(HIC hic, QWidget* parent);
+    CodecConfigureDialog(const CodecDescriptor& codec, const std::vector<int32_t>& values, QWidget* parent);
 
-    // The values the controls show, one per setting.
+    // One value per setting.
     std::vector<int32_t> Values() const;
-    // Gives the values to the compressor.
-    void Apply() const;
 
 private:
-    HIC hic_;
     std::vector<QWidget*> controls_; // a QComboBox for choices, a QSpinBox for numbers
 };
 
+// Shows the configuration box; true, with the new values, when the user accepts it.
+bool ConfigureCodec(const CodecDescriptor& codec, std::vector<int32_t>& values, QWidget* parent);
+void ShowCodecAbout(const CodecDescriptor& codec, QWidget* parent);
+
 // The text of the about box: the compressor's description, code and encoder.
-QString CodecAboutText(HIC hic);
+QString CodecAboutText(const CodecDescriptor& codec);
 
 #endif
