@@ -202,8 +202,7 @@ std::pair<std::vector<bool>, size_t> RecordSix(const std::string& path, const Co
 
 TEST_P(CodecOptionsTest, KeyRateAndQuality_ReachTheEncoder) {
     const CodecCase& codec = GetParam();
-    const auto [keys, lowQualityBytes] =
-        RecordSix(PathOf("low.avi"), Choose(codec.fourcc, 2, 0));
+    const auto [keys, lowQualityBytes] = RecordSix(PathOf("low.avi"), Choose(codec.fourcc, 2, 0));
     ASSERT_EQ(keys.size(), 6u);
     const std::vector<bool> everyOther = {true, false, true, false, true, false};
     const std::vector<bool> all(6, true);
@@ -219,10 +218,9 @@ TEST_P(CodecOptionsTest, KeyRateAndQuality_ReachTheEncoder) {
 }
 
 // Bytes per frame over 20 frames of noise recorded at the given data rate.
-size_t BytesPerFrame(const std::string& path, const std::wstring& widePath, const char* fourcc,
-                     int32_t dataRate) {
+size_t BytesPerFrame(const std::string& path, const char* fourcc, int32_t dataRate) {
     VideoRecorder recorder;
-    EXPECT_TRUE(recorder.Open(widePath.c_str(), 160, 120, Choose(fourcc, 0, kDefaultQuality, dataRate)));
+    EXPECT_TRUE(recorder.Open(path.c_str(), 160, 120, Choose(fourcc, 0, kDefaultQuality, dataRate)));
     std::vector<uint8_t> bits(static_cast<size_t>(recorder.frameSize));
     for (int frame = 0; frame < 20; ++frame) {
         for (size_t i = 0; i < bits.size(); ++i)
@@ -241,8 +239,8 @@ using DataRateTest = CodecRecordingTest;
 TEST_P(DataRateTest, DataRate_SteersTheRateControlledCodecs) {
     const CodecCase& codec = GetParam();
     ASSERT_TRUE(FindInstalledCodec(Code(codec.fourcc))->usesDataRate);
-    const size_t slow = BytesPerFrame(PathOf("slow.avi"), PathOf("slow.avi"), codec.fourcc, 10);
-    const size_t fast = BytesPerFrame(PathOf("fast.avi"), PathOf("fast.avi"), codec.fourcc, 2000);
+    const size_t slow = BytesPerFrame(PathOf("slow.avi"), codec.fourcc, 10);
+    const size_t fast = BytesPerFrame(PathOf("fast.avi"), codec.fourcc, 2000);
     EXPECT_LT(slow * 3, fast);
 }
 
