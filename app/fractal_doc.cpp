@@ -31,9 +31,9 @@ void ReportFileError(const char* what, const QString& path, int error) {
 
 } // namespace
 
-CFractalDoc::CFractalDoc() : context(std::make_shared<BuildContext>()) {
+CFractalDoc::CFractalDoc() {
+    NewSession();
     MapCommand(ID_BUILD_FRACTAL, &CFractalDoc::OnBuild);
-    MapCommand(IMAGE_READY, &CFractalDoc::ShowImageWindow);
     MapCommandRange(ID_SIZE_FIRST, ID_SIZE_USE_WINDOW, &CFractalDoc::OnImageSize);
     MapUpdateRange(ID_SIZE_FIRST, ID_SIZE_USE_WINDOW, &CFractalDoc::OnUpdateImageSize);
     MapCommand(ID_BUILD_STOP, &CFractalDoc::OnStopBuild);
@@ -54,9 +54,6 @@ CFractalDoc::~CFractalDoc() {
     // Closing has stopped the build; a worker still running here is left to end alone.
     if (IsBuilding())
         AbandonBuild();
-    delete engine;
-    engine = nullptr;
-    context.reset();
 }
 
 void CFractalDoc::DeleteContents() {

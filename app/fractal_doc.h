@@ -1,39 +1,28 @@
 #ifndef QV_APP_FRACTAL_DOC_H
 #define QV_APP_FRACTAL_DOC_H
 
+#include "app/build_signals.h"
 #include "platform/framework/wnd.h"
 #include "platform/scintilla/scintilla_doc.h"
 
 #include <QImage>
+#include <QObject>
 #include <QPoint>
 #include <QString>
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 class BuildContext;
-class BuildJob;
+class BuildSession;
 class Digraph;
 class QPainter;
 class QTimer;
 class CFractalBitmapView;
 class CFractalScriptView;
-class Corvex;
 class QThread;
 class RefStringBuffer;
 class VideoRecorder;
-
-// One recorded frame as the image window shows it, copied out of the pixel buffer that the worker
-// goes on rendering into.
-struct FrameCopy {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::uint32_t bitsPerPixel = 24;
-    std::uint32_t stride = 4;
-    std::vector<unsigned char> pixels; // rows bottom-up, as in the build context
-};
 
 // One script: its text, the build context that carries it to the engine and
 // back, the engine of the last build, and the windows that show it (one script
@@ -54,7 +43,9 @@ public:
     // The script text as the editor stores and loads it.
     RefStringBuffer& GetScriptText();
 
-    bool IsBuilding() const { return worker.load() != nullptr; }
+    bool IsBuilding() const { return worker != nullptr; }
+    // The engine of the last build, or null (the session owns it).
+    Digraph* GetEngine() const;
 
     // The build protocol: Build (F7), Stop (Shift+F7), and the watchdog that
     // every close goes through. True from StopBuild when no worker runs any
@@ -62,31 +53,24 @@ public:
     void OnBuild();
     void OnStopBuild();
     bool StopBuild(bool askCancel);
-    // The worker's body; 1 when an animation build ended before its run, else 0.
-    static unsigned BuildThreadProc(BuildJob& job);
-    // The run itself; tests put a stand-in here (a worker that ignores the stop flag, say).
-    using RunFunction = bool (*)(Digraph& engine);
-    static RunFunction s_runScript;
+    // The run that every build's session gets; tests put a stand-in here (a worker that ignores the
+    // stop flag, say).
+    static BuildSession::RunFunction s_runScript;
 
     // Status texts: the text, stage Idle, and a refresh of the main frame's status
-    // (sent when sendNow, else posted). Interface thread; the worker goes through its job.
+    // (sent when sendNow, else posted). Interface thread.
     void SetStatus(const char* text, bool sendNow);
-    // The 250 ms status timer of the main frame, and a refresh now. Any thread; never waits.
+    // The 250 ms status timer of the main frame, and a refresh now. Interface thread.
     void StartProgressTimer();
     // What the main frame shows for the document: progress and status, or the title while minimised.
     QString GetProgressText();
     QString GetStatusText() const;
-    // IMAGE_READY: opens or updates the image window.
+    // A new image: opens or updates the image window.
     void ShowImageWindow();
-    // True while the messages of the build with this number are still wanted.
-    bool IsCurrentBuild(std::uint32_t serial) const { return serial == buildSerial; }
 
-    // Recording of animation builds; a failed start ends the build before its run.
-    // StartVideo() asks for the AVI file and opens the recorder on the interface thread, before
-    // the worker starts; StartVideo(job) hands the frames to it on the worker.
+    // Recording of animation builds: asks for the AVI file and opens the recorder on the interface
+    // thread, before the worker starts, which then records into it; a failed start starts no build.
     bool StartVideo();
-    static bool StartVideo(BuildJob& job);
-    static void StopVideo(BuildJob& job);
     // The last recorded frame, or null: the image window shows it in place of the pixel buffer.
     void SetFrameCopy(std::shared_ptr<const FrameCopy> copy);
     std::shared_ptr<const FrameCopy> GetFrameCopy() const;
@@ -122,11 +106,13 @@ public:
     void OnUpdateBuild(CCmdUI* ui);
     void OnUpdateStopBuild(CCmdUI* ui);
 
-    // Non-null exactly while a build runs.
-    std::atomic<QThread*> worker{nullptr};
-    // Engine of the last build, owned.
-    Corvex* engine = nullptr;
-    // Shared with the running build's worker, which keeps it alive when the document lets go.
+    // Non-null exactly while a build runs. Interface thread only: the worker's end clears it
+    // through a queued signal, or the watchdog when the thread has ended.
+    QThread* worker = nullptr;
+    // The document's builds: the build context and the engine of the last build. Shared with the
+    // running build's worker, which keeps it alive when the document lets go.
+    std::shared_ptr<BuildSession> session;
+    // The session's build context, sharing the session's lifetime.
     std::shared_ptr<BuildContext> context;
     // The image view, not owned; null while the document has none.
     CFractalBitmapView* bitmapView = nullptr;
@@ -134,7 +120,7 @@ public:
     // which takes it over.
     VideoRecorder* recorder = nullptr;
     // Frames recorded so far by the running animation build; -1 while none records.
-    std::atomic<std::int32_t> recordedFrames{-1};
+    std::int32_t recordedFrames = -1;
     // The display copy of the image.
     QImage displayBitmap;
     std::int32_t displayWidth = 1;
@@ -142,44 +128,39 @@ public:
     bool imageShown = false;
     // The requested size comes from the size commands, not from the image window.
     bool fixedSize = false;
-    // Written by the worker (through SetStatus) and read by the interface: guarded by statusLock.
     QString statusText;
-    mutable std::mutex statusLock;
-    // Handles of the main frame and of the script view, taken at every Build;
-    // the worker posts to them.
+    // The main frame's handle, taken at every Build.
     HWND mainFrameWnd = 0;
-    HWND scriptViewWnd = 0;
     struct {
         std::int32_t x = 0;
         std::int32_t y = 0;
     } scrollPosition;
-    std::atomic<bool> interrupted{false};
     std::int32_t sizeCommand = 32765;
     // The text came from a sample and has not been saved since.
     bool fromSample = false;
-    // The document is closing, or the interface waits for its worker.
-    std::atomic<bool> closing{false};
-    // Counts the builds started; a build given up also moves it on.
+    // Counts the builds started; a build given up also moves it on, and the events of a build
+    // whose number is no longer this one are dropped.
     std::uint32_t buildSerial = 0;
 
 private:
     void StartWorker();
+    // The build's events, on the interface thread.
+    void OnBuildFinished(std::uint32_t serial, const BuildReport& report);
+    void OnWorkerEnded(QThread* thread);
+    // A new session, for the first build or after the document let the last one go.
+    void NewSession();
     // Lets the running worker go on alone; the document takes fresh state at once.
     void AbandonBuild();
     // Keeps a Stop alive until the run has seen it (the run clears the stop flag when it begins).
     void RepeatStopRequest();
 
-    std::shared_ptr<BuildJob> m_job;
-    mutable std::mutex m_frameCopyLock;
+    std::shared_ptr<BuildSignals> m_build;
+    // Receives the build's signals on the interface thread; what is still on its way goes with it.
+    QObject m_buildReceiver;
     std::shared_ptr<const FrameCopy> m_frameCopy;
     std::unique_ptr<QTimer> m_stopRepeat;
 };
 
-// The build's TextChangedCallback: the engine rewrote the script (user data: the build's job).
-void OnScriptTextChanged(void* job);
-// The renderer's memory budget from the physical memory: the larger of the available and a
-// quarter of the total, at least 102400 bytes.
-std::int64_t BuildMemoryBudget(std::uint64_t totalPhys, std::uint64_t availPhys);
 // Inserts "Icon Files (*.ico)|*.ico|" into a file-dialog filter at the position (clamped to it).
 QString AddIconFilter(const QString& filter, qsizetype position);
 // A document's title without its extension, as the default name of an exported file.

@@ -1,33 +1,26 @@
-#include "app/build_job.h"
 #include "app/fractal_bitmap_view.h"
 #include "app/fractal_doc.h"
 #include "app/fractal_script_view.h"
 #include "app/log_bar.h"
 #include "app/resource.h"
 #include "engine/build_context.h"
-#include "engine/corvex.h"
 #include "engine/digraph.h"
 #include "platform/framework/doc_template.h"
 #include "platform/framework/mdi_child_wnd.h"
 #include "platform/framework/mdi_frame_wnd.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/win_app.h"
-#include "platform/system/memory_status.h"
 #include "platform/system/thread_priority.h"
-#include "platform/system/thread_time.h"
-#include "script/elapsed_time.h"
-#include "script/engine_factory.h"
+#include "script/build_session.h"
 #include "script/run_script.h"
 #include "video/video_recorder.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QTimer>
-#include <algorithm>
-#include <chrono>
 #include <iostream>
 
-CFractalDoc::RunFunction CFractalDoc::s_runScript = &RunScript;
+BuildSession::RunFunction CFractalDoc::s_runScript = &RunScript;
 
 namespace {
 
@@ -36,53 +29,24 @@ void UpdateCommandStates() {
         main->UpdateCommandUI();
 }
 
-// Wall-clock time in 100-nanosecond units.
-std::uint64_t Now() {
-    const auto since = std::chrono::system_clock::now().time_since_epoch();
-    return std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 100);
-}
-
-// The status timer and a refresh, without waiting for the interface thread.
-void StartStatusTimer(HWND mainFrame) {
-    AfxSetTimer(mainFrame, STATUS_TIMER, STATUS_TIMER_PERIOD_MS);
-    AfxPostMessage(mainFrame, WM_STATUS_REFRESH);
-}
-
-// The worker's status: into the document while it still waits for this build.
-void SetJobStatus(BuildJob& job, const char* text) {
-    job.WithDocument([text](CFractalDoc& doc) { doc.SetStatus(text, false); });
-}
-
-// Holds the job for the thread's lifetime, and lets it go on the thread as the thread ends.
-unsigned BuildThreadEntry(std::shared_ptr<BuildJob> job) {
-    // The interface stays responsive while a long build runs.
-    LowerCurrentThreadPriority();
-    return CFractalDoc::BuildThreadProc(*job);
-}
-
 } // namespace
 
-std::int64_t BuildMemoryBudget(std::uint64_t totalPhys, std::uint64_t availPhys) {
-    const std::uint64_t budget = std::max<std::uint64_t>(availPhys, totalPhys / 4);
-    return std::int64_t(std::clamp<std::uint64_t>(budget, 102400, std::uint64_t(INT64_MAX)));
+Digraph* CFractalDoc::GetEngine() const {
+    return session->Engine();
 }
 
-void OnScriptTextChanged(void* data) {
-    auto* job = static_cast<BuildJob*>(data);
-    if (!job || !job->scriptViewWnd || job->IsAbandoned())
-        return;
-    AfxPostMessage(job->scriptViewWnd, WM_SCRIPT_RELOAD, job->serial);
+void CFractalDoc::NewSession() {
+    session = std::make_shared<BuildSession>();
+    // The context lives as long as the session that owns it, whoever holds on to it.
+    context = std::shared_ptr<BuildContext>(session, &session->Context());
 }
 
 void CFractalDoc::OnBuild() {
     if (CMDIFrameWnd* main = AfxGetMainWnd())
         mainFrameWnd = main->GetSafeHandle();
     CFractalScriptView* view = GetScriptView();
-    scriptViewWnd = view ? view->GetSafeHandle() : 0;
     if (IsBuilding())
         return;
-    interrupted = false;
-    closing = false;
 
     if (g_pLogBar)
         g_pLogBar->ScrollToEnd();
@@ -90,11 +54,9 @@ void CFractalDoc::OnBuild() {
     if (g_pLogBar)
         g_pLogBar->AppendText(QStringLiteral("building: ") + GetTitle() + QStringLiteral("\n"));
 
-    delete engine;
-    engine = CreateEngine(*context).release();
-    if (!engine)
+    session->SetRunFunction(s_runScript);
+    if (!session->Prepare())
         return;
-    engine->context = context.get();
 
     if (bitmapView && !fixedSize) {
         int width = 0;
@@ -102,10 +64,6 @@ void CFractalDoc::OnBuild() {
         bitmapView->GetClientSize(width, height);
         context->SetRequestedSize(width, height);
     }
-    if (const std::optional<MemoryStatus> memory = GlobalMemoryStatus())
-        context->memoryBudget = BuildMemoryBudget(memory->totalPhys, memory->availPhys);
-    else
-        context->memoryBudget = BuildMemoryBudget(0, 0);
     // The render traces on every core, each thread as far below normal priority as the worker.
     context->threadStartCallback = [] { LowerToBuildWorkerPriority(); };
 
@@ -119,119 +77,80 @@ void CFractalDoc::OnBuild() {
 }
 
 void CFractalDoc::StartWorker() {
-    m_job = std::make_shared<BuildJob>(this, context, engine, ++buildSerial, mainFrameWnd, scriptViewWnd);
-    m_job->requestedWidth = context->requestedWidth;
-    m_job->requestedHeight = context->requestedHeight;
-    m_job->recorder.reset(recorder);
+    m_build = std::make_shared<BuildSignals>(session, std::unique_ptr<VideoRecorder>(recorder));
     recorder = nullptr;
-    QThread* thread = QThread::create([job = m_job]() mutable { BuildThreadEntry(std::move(job)); });
+    m_build->requestedWidth = context->requestedWidth;
+    m_build->requestedHeight = context->requestedHeight;
+
+    // Events of a build that the document gave up are dropped, also those already on their way.
+    const std::uint32_t serial = ++buildSerial;
+    const auto current = [this, serial] { return serial == buildSerial; };
+    BuildSignals* const build = m_build.get();
+    QObject* const receiver = &m_buildReceiver;
+    QObject::connect(build, &BuildSignals::runStarted, receiver, [this, current] {
+        if (current())
+            StartProgressTimer();
+    });
+    QObject::connect(build, &BuildSignals::scriptRewritten, receiver, [this, current] {
+        if (!current())
+            return;
+        if (CFractalScriptView* view = GetScriptView())
+            view->ReloadText();
+    });
+    QObject::connect(build, &BuildSignals::frameShown, receiver,
+                     [this, current](std::shared_ptr<const FrameCopy> frame) {
+                         if (!current())
+                             return;
+                         SetFrameCopy(std::move(frame));
+                         ShowImageWindow();
+                     });
+    QObject::connect(build, &BuildSignals::frameRecorded, receiver, [this, current](std::int32_t frames) {
+        if (current())
+            recordedFrames = frames;
+    });
+    QObject::connect(build, &BuildSignals::imageReady, receiver, [this, current] {
+        if (current())
+            ShowImageWindow();
+    });
+    QObject::connect(build, &BuildSignals::finished, receiver,
+                     [this, serial](const BuildReport& report) { OnBuildFinished(serial, report); });
+
+    QThread* thread = QThread::create([build = m_build] {
+        // The interface stays responsive while a long build runs.
+        LowerCurrentThreadPriority();
+        build->session->Run(*build);
+    });
+    QObject::connect(thread, &QThread::finished, receiver, [this, thread] { OnWorkerEnded(thread); });
     // The thread object goes on the interface thread, after it ended: never while the watchdog
     // (also on the interface thread) still waits on it.
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    // Marked before it starts, so that a worker that ends at once finds its own mark to clear.
     worker = thread;
     thread->start();
 }
 
-unsigned CFractalDoc::BuildThreadProc(BuildJob& job) {
-    BuildContext& context = *job.context;
-    Corvex& engine = *job.engine;
-    const auto leave = [&job] {
-        job.WithDocument([](CFractalDoc& doc) {
-            QThread* self = QThread::currentThread();
-            doc.worker.compare_exchange_strong(self, nullptr);
-        });
-    };
-
-    // Animation builds record their frames into the recorder opened before the worker started:
-    // StartVideo sets the context's frame callback; StopVideo closes the recorder after the run.
-    if (context.animation && !StartVideo(job)) {
-        StopVideo(job);
-        leave();
-        return 1;
+void CFractalDoc::OnBuildFinished(std::uint32_t serial, const BuildReport& report) {
+    if (serial != buildSerial)
+        return;
+    SetStatus(report.success ? "Ready" : report.interrupted ? "Interrupted" : "Error", false);
+    // An engine error raises the stop flag too, so this also replaces "Error".
+    if (report.stopped)
+        SetStatus("Canceled!", false);
+    if (context->animation) {
+        recordedFrames = -1;
+        // The run is over: the pixels stay as they are and the window may show them again.
+        SetFrameCopy(nullptr);
     }
+}
 
-    context.textChangedCallback = &OnScriptTextChanged;
-    context.textChangedCallbackData = &job;
-    context.selectionAllowed = false;
-    engine.errorText.Release();
-    context.progress = -1.0;
-    context.stage = BuildStage::Parsing;
-
-    StartStatusTimer(job.mainFrameWnd);
-
-    // A zoom, or a new size in both directions, draws the same picture again.
-    const bool zoom = context.selectionVisible && context.depth && context.depthValid;
-    const bool resized = context.imageComplete && std::uint32_t(context.requestedWidth) != context.width &&
-                         std::uint32_t(context.requestedHeight) != context.height;
-    if (zoom || resized)
-        context.rndSeed = context.lastSeed;
-    job.startSeed = context.rndSeed;
-
-    const auto flags = [&job] {
-        struct {
-            bool interrupted = true;
-            bool closing = true;
-        } state;
-        job.WithDocument([&state](CFractalDoc& doc) {
-            state.interrupted = doc.interrupted;
-            state.closing = doc.closing;
-        });
-        return state;
-    };
-
-    const std::uint64_t start = Now();
-    bool ok = false;
-    // A Stop given before the run (for instance while the video file was asked for) ends the
-    // build here: the run would clear the stop flag.
-    if (const auto before = flags(); !before.interrupted && !before.closing) {
-        auto* digraph = dynamic_cast<Digraph*>(&engine);
-        ok = digraph && s_runScript(*digraph);
-    } else {
-        engine.stop = 1;
-    }
-
-    const bool success = ok && !engine.stop && engine.errorText.IsEmpty() && context.pixels;
-    const auto state = flags();
-    if (success) {
-        if (context.progress >= 0)
-            context.progress = 100.0;
-        context.selectionVisible = false;
-        context.imageComplete = true;
-        context.imageReady = true;
-        context.lastSeed = job.startSeed;
-        SetJobStatus(job, "Ready");
-    } else {
-        SetJobStatus(job, state.interrupted ? "Interrupted" : "Error");
-    }
-    context.selectionAllowed = context.depth && context.depthValid;
-
-    if (!state.closing && !engine.errorText.IsEmpty())
-        std::cout << engine.errorText.Text() << std::endl;
-
-    const std::uint64_t end = Now();
-    std::cout << (state.interrupted ? "interrupted: " : "finished: ") << FormatElapsedTime(end - start);
-    if (const std::optional<std::uint64_t> user = CurrentThreadUserTime())
-        std::cout << " (clear proc time: " << FormatElapsedTime(*user) << ")";
-    std::cout << std::endl;
-
-    if (success && !job.IsAbandoned())
-        AfxPostMessage(job.scriptViewWnd, WM_COMMAND, IMAGE_READY);
-    if (engine.stop)
-        SetJobStatus(job, "Canceled!");
-    if (context.animation)
-        StopVideo(job);
-    context.textChangedCallback = nullptr;
-    context.textChangedCallbackData = nullptr;
-    leave();
-    return 0;
+void CFractalDoc::OnWorkerEnded(QThread* thread) {
+    if (worker != thread)
+        return;
+    worker = nullptr;
+    UpdateCommandStates();
 }
 
 void CFractalDoc::SetStatus(const char* text, bool sendNow) {
-    {
-        std::lock_guard<std::mutex> guard(statusLock);
-        statusText = QString::fromLocal8Bit(text);
-    }
+    statusText = QString::fromLocal8Bit(text);
     context->stage = BuildStage::Idle;
     if (sendNow)
         AfxSendMessage(mainFrameWnd, WM_STATUS_REFRESH);
@@ -240,7 +159,6 @@ void CFractalDoc::SetStatus(const char* text, bool sendNow) {
 }
 
 QString CFractalDoc::GetStatusText() const {
-    std::lock_guard<std::mutex> guard(statusLock);
     return statusText;
 }
 
@@ -250,7 +168,7 @@ void CFractalDoc::StartProgressTimer() {
 }
 
 QString CFractalDoc::GetProgressText() {
-    if (!engine)
+    if (!GetEngine())
         return GetTitle();
     QString prefix;
     if (IsBuilding()) {
@@ -268,10 +186,8 @@ QString CFractalDoc::GetProgressText() {
         default:
             break;
         }
-        if (stageText) {
-            std::lock_guard<std::mutex> guard(statusLock);
+        if (stageText)
             statusText = QString::fromLatin1(stageText);
-        }
         const double progress = context->progress;
         if (progress >= 0) {
             const std::int32_t frames = recordedFrames;
@@ -301,10 +217,9 @@ void CFractalDoc::ShowImageWindow() {
 }
 
 void CFractalDoc::OnStopBuild() {
-    if (!engine)
+    if (!GetEngine())
         return;
-    interrupted = true;
-    engine->stop = 1;
+    session->Stop();
     RepeatStopRequest();
 }
 
@@ -315,33 +230,29 @@ void CFractalDoc::RepeatStopRequest() {
         m_stopRepeat = std::make_unique<QTimer>();
         m_stopRepeat->setInterval(50);
         QObject::connect(m_stopRepeat.get(), &QTimer::timeout, [this] {
-            if (!IsBuilding() || !engine)
+            if (!IsBuilding() || !GetEngine())
                 m_stopRepeat->stop();
-            else if (interrupted)
-                engine->stop = 1;
+            else if (session->IsInterrupted())
+                session->Stop();
         });
     }
     m_stopRepeat->start();
 }
 
 bool CFractalDoc::StopBuild(bool askCancel) {
-    while (QThread* thread = worker.load()) {
-        closing = true;
+    while (QThread* thread = worker) {
         g_bStopWait = true;
         for (int wait = 0; wait < 30; ++wait) {
             // Raised again on every wait: a run that was only about to begin clears it once.
-            if (engine)
-                engine->stop = 1;
+            session->Close();
             // The thread object is deleted later on this thread, so it outlives this wait.
-            const bool ended = thread->wait(QDeadlineTimer(100));
-            QThread* expected = thread;
-            if (ended || worker.load() != thread) {
-                worker.compare_exchange_strong(expected, nullptr);
+            if (thread->wait(QDeadlineTimer(100))) {
+                worker = nullptr;
                 UpdateCommandStates();
                 break;
             }
         }
-        if (!worker.load())
+        if (!worker)
             break;
         const int answer =
             AfxMessageBox(QStringLiteral("Calculation process does not respond!\nTerminate it?"),
@@ -362,15 +273,14 @@ bool CFractalDoc::StopBuild(bool askCancel) {
 }
 
 void CFractalDoc::AbandonBuild() {
-    if (m_job) {
-        m_job->Abandon(std::unique_ptr<Corvex>(engine), std::unique_ptr<VideoRecorder>(recorder));
-        engine = nullptr;
-        recorder = nullptr;
-        const std::int32_t width = m_job->requestedWidth;
-        const std::int32_t height = m_job->requestedHeight;
-        m_job.reset();
-        // The worker keeps the old context; the document goes on with its own.
-        context = std::make_shared<BuildContext>();
+    if (m_build) {
+        QObject::disconnect(m_build.get(), nullptr, &m_buildReceiver, nullptr);
+        session->Close();
+        const std::int32_t width = m_build->requestedWidth;
+        const std::int32_t height = m_build->requestedHeight;
+        m_build.reset();
+        // The worker keeps the old session, its context and engine; the document goes on with its own.
+        NewSession();
         context->SetRequestedSize(width, height);
         StoreScriptText(GetScriptView());
     }

@@ -3,7 +3,7 @@
 #include "app/resource.h"
 #include "app/size_dialog.h"
 #include "engine/build_context.h"
-#include "engine/corvex.h"
+#include "engine/digraph.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/win_app.h"
 
@@ -173,10 +173,10 @@ void CFractalDoc::OnSelectionEnd() {
 }
 
 QString CFractalDoc::GetPointInfo(int x, int y) const {
-    if (!engine || IsBuilding() || x < 0 || y < 0 || std::uint32_t(x) >= context->width ||
+    if (!GetEngine() || IsBuilding() || x < 0 || y < 0 || std::uint32_t(x) >= context->width ||
         std::uint32_t(y) >= context->height)
         return QString();
-    return QString::fromLocal8Bit(engine->PointTextAt(x, y).Text());
+    return QString::fromLocal8Bit(GetEngine()->PointTextAt(x, y).Text());
 }
 
 void CFractalDoc::OnImageSize(UINT id) {

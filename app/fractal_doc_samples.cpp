@@ -4,13 +4,12 @@
 #include "app/main_frame.h"
 #include "app/resource.h"
 #include "engine/build_context.h"
-#include "engine/corvex.h"
 #include "platform/framework/doc_template.h"
+#include "script/build_session.h"
 #include "script/sample_catalog.h"
 
 void CFractalDoc::ResetForSample() {
-    delete engine;
-    engine = nullptr;
+    session->ReleaseEngine();
     SetModifiedFlag(false);
     ClearPathName();
 }

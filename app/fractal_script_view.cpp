@@ -46,8 +46,6 @@ CFractalScriptView::CFractalScriptView() {
     MapMarginCheck(ID_VIEW_SELECTION_MARGIN, kSymbolMargin);
     MapMarginCheck(ID_VIEW_FOLD_MARGIN, kFoldMargin);
     MapUpdate(ID_INDICATOR_LINE, &CFractalScriptView::OnUpdateIndicatorLine);
-    MapMessage(WM_SCRIPT_RELOAD,
-               [this](WPARAM wParam, LPARAM lParam) { return OnReloadText(wParam, lParam); });
 
     // Any change of the text by the user makes the document modified.
     connect(&GetCtrl(), &QsciScintillaBase::SCN_MODIFIED, this,
@@ -153,18 +151,16 @@ void CFractalScriptView::OnShowFindReplaceDialog(CScintillaFindReplaceDlg& dialo
     translator->TranslateDialog(&dialog, int(dialog.GetDlgCtrlID()));
 }
 
-LRESULT CFractalScriptView::OnReloadText(WPARAM serial, LPARAM) {
-    // A build that the document gave up may still report its rewrite; the text is no longer its.
+void CFractalScriptView::ReloadText() {
     auto* doc = dynamic_cast<CFractalDoc*>(GetDocument());
-    if (!doc || (serial != 0 && !doc->IsCurrentBuild(std::uint32_t(serial))))
-        return 1;
+    if (!doc)
+        return;
     const char* rewritten = doc->GetScriptText().Text();
     const bool changed = ScriptEditorText(*this) != (rewritten ? rewritten : "");
     LoadScriptText(this);
     // The camera the build wrote into the script is a change the user has not saved.
     if (changed)
         doc->SetModifiedFlag();
-    return 1;
 }
 
 void CFractalScriptView::LoadText(const char* text) {

@@ -29,9 +29,8 @@ public:
     void OnActivateView(bool activate, CView* activateView, CView* deactivateView) override;
     // The Find and Replace dialogs in the interface language, like the program's own dialogs.
     void OnShowFindReplaceDialog(CScintillaFindReplaceDlg& dialog) override;
-    // WM_SCRIPT_RELOAD (wParam: the build's number, 0 for none): the engine rewrote the script; reload the
-    // editor unless the document no longer waits for that build. Returns 1.
-    LRESULT OnReloadText(WPARAM wParam, LPARAM lParam);
+    // The engine rewrote the script: the editor shows the document's text again, with nothing to undo.
+    void ReloadText();
 
     void SetStyle(int style, Color fore, Color back = 0xFFFFFF);
     void DefineMarker(int marker, int symbol, Color fore, Color back);

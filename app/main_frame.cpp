@@ -7,6 +7,7 @@
 #include "platform/framework/doc_template.h"
 #include "platform/framework/win_app.h"
 #include "platform/system/lock_keys.h"
+#include "script/build_session.h"
 
 #include <span>
 #include <vector>
@@ -96,7 +97,7 @@ void CMainFrame::OnClose() {
     const std::vector<CFractalDoc*> docs = AllDocuments();
     // Every build is asked to stop before the first question.
     for (CFractalDoc* doc : docs) {
-        doc->closing = true;
+        doc->session->Close();
         doc->OnStopBuild();
     }
     for (CFractalDoc* doc : docs) {

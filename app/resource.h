@@ -54,8 +54,7 @@ constexpr UINT ID_VIEW_CLEAR_OUTPUTLOG = 32818;
 constexpr UINT ID_WINDOW_NEXT = 32830;
 constexpr UINT ID_TEST_BUGTRAP = 32831;
 
-// Commands that the build's worker and the image view post to themselves.
-constexpr UINT IMAGE_READY = 32900;
+// A command that the image view posts to itself.
 constexpr UINT FIT_TO_IMAGE = 32901;
 
 // Samples menu items: 34000 + the catalog entry's index. 34000 is also the
@@ -66,9 +65,8 @@ constexpr UINT ID_SAMPLES_LAST = 36000;
 // The caret's line and column in the status bar.
 constexpr UINT ID_INDICATOR_LINE = 59446;
 
-// Window messages and the timer of the build protocol.
+// The main frame's status refresh and its timer.
 constexpr UINT WM_STATUS_REFRESH = WM_USER + 11;
-constexpr UINT WM_SCRIPT_RELOAD = WM_USER + 117;
 constexpr UINT STATUS_TIMER = 1;
 constexpr int STATUS_TIMER_PERIOD_MS = 250;
 

@@ -20,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <new>
 #include <string>
 #include <thread>
@@ -28,6 +27,7 @@
 
 #include "engine/build_context.h"
 #include "engine/walker.h"
+#include "script/build_session.h"
 #include "tests/engine/render_scenes.h"
 
 extern "C" {
@@ -39,23 +39,6 @@ void* __libc_realloc(void*, std::size_t);
 namespace {
 
 std::atomic<long> g_allocations{0};
-
-std::int64_t DocumentBudget() {
-    std::ifstream meminfo("/proc/meminfo");
-    std::string key;
-    std::int64_t value = 0;
-    std::string unit;
-    std::int64_t total = 0;
-    std::int64_t available = 0;
-    while (meminfo >> key >> value >> unit) {
-        if (key == "MemTotal:") {
-            total = value * 1024;
-        } else if (key == "MemAvailable:") {
-            available = value * 1024;
-        }
-    }
-    return std::max<std::int64_t>(std::max(available, total / 4), 102400);
-}
 
 double CpuSeconds() {
     timespec t{};
@@ -185,11 +168,11 @@ int main(int argc, char** argv) {
     }
     if (argc > 1 && std::string(argv[1]) == "stop") {
         for (const render_scenes::Scene& scene : render_scenes::All()) {
-            StopLatency(scene, DocumentBudget(), threads);
+            StopLatency(scene, SystemMemoryBudget(), threads);
         }
         return 0;
     }
-    const std::int64_t budget = argc > 1 ? std::int64_t(std::atof(argv[1]) * 1048576) : DocumentBudget();
+    const std::int64_t budget = argc > 1 ? std::int64_t(std::atof(argv[1]) * 1048576) : SystemMemoryBudget();
     std::printf("memory budget %.1f MiB\n", budget / 1048576.0);
     std::fflush(stdout);
     struct Size {

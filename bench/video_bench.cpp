@@ -46,7 +46,7 @@ void Run(const char* name, FOURCC code, const std::vector<std::vector<uint8_t>>&
     }
     VideoRecorder recorder;
     const auto start = std::chrono::steady_clock::now();
-    if (!recorder.Open(file.wstring().c_str(), kWidth, kHeight, codec)) {
+    if (!recorder.Open(file.c_str(), kWidth, kHeight, codec)) {
         std::printf("%-6s cannot open: %s\n", name, recorder.lastError);
         return;
     }

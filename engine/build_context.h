@@ -100,6 +100,9 @@ public:
     std::int32_t renderThreads = 0; // threads a render traces on; 0: one per core
     // Lets the program run the render threads at the build worker's lowered priority.
     ThreadStartCallback threadStartCallback = nullptr;
+    // Processor time the render threads beside the build's own thread have used, in 100-ns units;
+    // the build's processor time is its own thread's plus this.
+    std::atomic<std::uint64_t> helperProcessorTime{0};
     std::atomic<BuildStage> stage{BuildStage::Idle};
     Point selectionAnchor;
     Rect selection;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -431,6 +432,11 @@ bool Corvex::Render() {
                     ctx.threadStartCallback();
                 }
                 scheduler.Work(helper);
+                // The thread ends with the render, so its whole clock is the render's.
+                timespec used{};
+                if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used) == 0) {
+                    ctx.helperProcessorTime += std::uint64_t(used.tv_sec) * 10000000 + std::uint64_t(used.tv_nsec) / 100;
+                }
             });
         } catch (const std::system_error&) {
             // The system gives no more threads: the render goes on with those it has.

@@ -1223,14 +1223,19 @@ NEWLINE
         { newline(); }
     ;
 
-// Line comments need their line end, also on the last line.
+// A line comment ends with its line: at a line end, or at the end of a text whose last line has
+// none (the editor keeps a text as typed, a file read adds the line end).
 BASH_COMMENT
-    :   '#' ( ~( '\n' | '\r' ) )* NEWLINE
+    :   '#'
+        ( options { greedy = true; } : ~( '\n' | '\r' ) )*
+        ( options { greedy = true; } : NEWLINE )?
         { $setType(ANTLR_USE_NAMESPACE(antlr)Token::SKIP); }
     ;
 
 SL_COMMENT
-    :   "//" ( ~( '\n' | '\r' ) )* NEWLINE
+    :   "//"
+        ( options { greedy = true; } : ~( '\n' | '\r' ) )*
+        ( options { greedy = true; } : NEWLINE )?
         { $setType(ANTLR_USE_NAMESPACE(antlr)Token::SKIP); }
     ;
 

@@ -8,17 +8,13 @@
 // The log goes to the standard streams as in the program's output window. Exit status: 0 success,
 // 1 the build failed or no engine was made, 2 bad arguments or an unreadable script. Ctrl+C stops
 // the build as the Stop command does.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -27,10 +23,7 @@
 
 #include "engine/atomic_file.h"
 #include "engine/build_context.h"
-#include "engine/digraph.h"
-#include "script/elapsed_time.h"
-#include "script/engine_factory.h"
-#include "script/run_script.h"
+#include "script/build_session.h"
 #include "video/codec_choice.h"
 #include "video/video_recorder.h"
 
@@ -62,18 +55,17 @@ struct Options {
     bool help = false;
 };
 
-// The stop flag of the running engine, for the Ctrl+C handler; an atomic byte is lock-free, so
-// writing it from a signal handler is safe.
-std::atomic<unsigned char>* g_stop = nullptr;
-volatile std::sig_atomic_t g_interrupted = 0;
+// The session whose build runs, for the Ctrl+C handler; a stop request only stores lock-free
+// atomics, which is safe in a signal handler.
+std::atomic<BuildSession*> g_session{nullptr};
 
-// Before the engine exists only the pre-scan runs, which has nothing to stop or write: Ctrl+C
-// there ends the program as a failed build.
+// Before the build runs only the pre-scan does, which has nothing to stop or write: Ctrl+C there
+// ends the program as a failed build.
 void OnInterrupt(int) {
-    g_interrupted = 1;
-    if (!g_stop)
+    BuildSession* session = g_session.load();
+    if (!session)
         _exit(1);
-    g_stop->store(1);
+    session->Stop();
 }
 
 int BadArguments(const std::string& message) {
@@ -198,24 +190,6 @@ int ParseOptions(int argc, char** argv, Options& options) {
     return 0;
 }
 
-// The renderer's budget as a document sets it before a build: the larger of the available and a
-// quarter of the total physical memory, and at least 100 KiB.
-std::int64_t DocumentMemoryBudget() {
-    std::ifstream meminfo("/proc/meminfo");
-    std::string key;
-    std::int64_t kib = 0;
-    std::string unit;
-    std::int64_t total = 0;
-    std::int64_t available = 0;
-    while (meminfo >> key >> kib >> unit) {
-        if (key == "MemTotal:")
-            total = kib * 1024;
-        else if (key == "MemAvailable:")
-            available = kib * 1024;
-    }
-    return std::max<std::int64_t>(std::max(available, total / 4), 102400);
-}
-
 bool WriteImage(const BuildContext& context, const std::string& path, ImageKind kind) {
     if (kind == ImageKind::Icon && !context.CanSaveIcon()) {
         std::cerr << "qvrender: an icon holds at most 256 x 256 pixels: " << path << std::endl;
@@ -235,47 +209,52 @@ bool WriteImage(const BuildContext& context, const std::string& path, ImageKind 
     return true;
 }
 
-// save_frame hands each finished frame to this; a frame that cannot be written ends the script.
-struct FrameWriter {
-    BuildContext* context = nullptr;
-    const Options* options = nullptr;
-    VideoRecorder* recorder = nullptr; // set when the frames go into a video
-    int written = 0;
-    bool failed = false;
+// Writes the frames that save_frame hands on, as numbered images or into the video; a frame that
+// cannot be written ends the script.
+class FrameWriter : public BuildListener {
+public:
+    FrameWriter(BuildContext& context, const Options& options, VideoRecorder* recorder)
+        : m_context(context), m_options(options), m_recorder(recorder) {}
 
-    static bool Write(void* data) {
-        auto& self = *static_cast<FrameWriter*>(data);
-        self.context->imageComplete = true;
-        const std::string& image = self.options->image;
-        if (self.recorder)
-            return self.Record();
+    bool OnFrame() override {
+        m_context.imageComplete = true;
+        if (m_recorder)
+            return Record();
+        const std::string& image = m_options.image;
         const std::size_t dot = ExtensionStart(image);
         char number[16];
-        std::snprintf(number, sizeof number, "-%04d", self.written + 1);
-        if (!WriteImage(*self.context, image.substr(0, dot) + number + image.substr(dot),
-                        self.options->kind)) {
-            self.failed = true;
-            return false;
-        }
-        ++self.written;
-        return true;
-    }
-
-    bool Record() {
-        const BuildContext& c = *context;
-        // The recorder converts or refuses frames whose layout differs from the file's.
-        if (!c.pixels || !recorder->AddFrame(c.pixels, static_cast<std::int32_t>(c.width),
-                                             static_cast<std::int32_t>(c.height),
-                                             static_cast<std::int32_t>(c.bitsPerPixel),
-                                             static_cast<std::int32_t>(c.stride))) {
-            std::cerr << "qvrender: cannot record frame " << written + 1 << " into " << options->image << ": "
-                      << (recorder->lastError ? recorder->lastError : "no picture") << std::endl;
+        std::snprintf(number, sizeof number, "-%04d", written + 1);
+        if (!WriteImage(m_context, image.substr(0, dot) + number + image.substr(dot), m_options.kind)) {
             failed = true;
             return false;
         }
         ++written;
         return true;
     }
+
+    int written = 0;
+    bool failed = false;
+
+private:
+    bool Record() {
+        const BuildContext& c = m_context;
+        // The recorder converts or refuses frames whose layout differs from the file's.
+        if (!c.pixels || !m_recorder->AddFrame(c.pixels, static_cast<std::int32_t>(c.width),
+                                               static_cast<std::int32_t>(c.height),
+                                               static_cast<std::int32_t>(c.bitsPerPixel),
+                                               static_cast<std::int32_t>(c.stride))) {
+            std::cerr << "qvrender: cannot record frame " << written + 1 << " into " << m_options.image
+                      << ": " << (m_recorder->lastError ? m_recorder->lastError : "no picture") << std::endl;
+            failed = true;
+            return false;
+        }
+        ++written;
+        return true;
+    }
+
+    BuildContext& m_context;
+    const Options& m_options;
+    VideoRecorder* m_recorder; // set when the frames go into a video
 };
 
 // The compressor named on the command line, or the program's own choice; none, with a message,
@@ -300,8 +279,7 @@ std::unique_ptr<VideoRecorder> OpenRecording(const Options& options, const Build
     auto recorder = std::make_unique<VideoRecorder>();
     if (context.fps > 0)
         recorder->fps = context.fps;
-    const std::wstring path = std::filesystem::path(options.image).wstring();
-    if (!recorder->Open(path.c_str(), context.requestedWidth, context.requestedHeight, codec)) {
+    if (!recorder->Open(options.image.c_str(), context.requestedWidth, context.requestedHeight, codec)) {
         std::cerr << "qvrender: Can't open AVI file: " << (recorder->lastError ? recorder->lastError : "")
                   << std::endl;
         return nullptr;
@@ -315,12 +293,6 @@ int NoFrames(const Options& options) {
     return 1;
 }
 
-// The user time of every thread, as the render runs on several.
-std::uint64_t ProcessUserTime() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (static_cast<std::uint64_t>(usage.ru_utime.tv_sec) * 1000000 + usage.ru_utime.tv_usec) * 10;
-}
 
 } // namespace
 
@@ -333,7 +305,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    BuildContext context;
+    BuildSession session;
+    BuildContext& context = session.Context();
     std::FILE* script = std::fopen(options.script.c_str(), "rb");
     if (!script) {
         std::cerr << "qvrender: cannot read " << options.script << ": " << std::strerror(errno) << std::endl;
@@ -347,7 +320,6 @@ int main(int argc, char** argv) {
     }
     if (options.width > 0)
         context.SetRequestedSize(options.width, options.height);
-    context.memoryBudget = DocumentMemoryBudget();
     context.renderThreads = options.threads;
 
     struct sigaction action {};
@@ -357,10 +329,8 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &action, nullptr);
 
     // The pre-scan picks the engine; when it fails it has written its error and no build starts.
-    const std::unique_ptr<Digraph> engine = CreateEngine(context);
-    if (!engine)
+    if (!session.Prepare())
         return 1;
-    engine->context = &context;
     std::unique_ptr<VideoRecorder> recorder;
     if (options.kind == ImageKind::Avi) {
         const std::optional<CodecChoice> codec = ChooseCodec(options);
@@ -372,28 +342,12 @@ int main(int argc, char** argv) {
         if (!recorder)
             return 1;
     }
-    FrameWriter frames{&context, &options, recorder.get()};
-    context.frameCallback = &FrameWriter::Write;
-    context.frameCallbackData = &frames;
-    context.progress = -1.0;
-    context.stage = BuildStage::Parsing;
-    g_stop = &engine->stop;
-
-    const auto start = std::chrono::steady_clock::now();
-    const bool ok = RunScript(*engine);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    const bool success = ok && !engine->stop && engine->errorText.IsEmpty() && context.pixels;
-    context.stage = BuildStage::Idle;
-
-    if (!engine->errorText.IsEmpty())
-        std::cout << engine->errorText.Text() << '\n';
-    const auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 100;
-    std::cout << (g_interrupted ? "interrupted: " : "finished: ")
-              << FormatElapsedTime(static_cast<std::uint64_t>(ticks))
-              << " (clear proc time: " << FormatElapsedTime(ProcessUserTime()) << ")" << std::endl;
-
+    FrameWriter frames(context, options, recorder.get());
+    g_session = &session;
+    const BuildReport report = session.Run(frames);
     signal(SIGINT, SIG_DFL);
-    g_stop = nullptr;
+    g_session = nullptr;
+
     if (recorder) {
         // The file is complete after every frame; closing reports what the last completion met.
         if (!recorder->Close()) {
@@ -401,15 +355,13 @@ int main(int argc, char** argv) {
                       << (recorder->lastError ? recorder->lastError : "") << std::endl;
             return 1;
         }
-        if (success && frames.written == 0) {
+        if (report.success && frames.written == 0) {
             std::remove(options.image.c_str());
             return NoFrames(options);
         }
     }
-    if (!success || frames.failed)
+    if (!report.success || frames.failed)
         return 1;
-    context.imageComplete = true;
-    context.imageReady = true;
     if (frames.written == 0 && !WriteImage(context, options.image, options.kind))
         return 1;
     return 0;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 
 #include <sys/types.h>
 
@@ -90,55 +89,14 @@ int64_t DibImageSize(uint32_t width, int32_t height, uint32_t bitCount) {
     return size > INT32_MAX ? -1 : size;
 }
 
-// Linux file names are bytes; wide paths become UTF-8. Returns a malloc'd text or null with errno.
-char* WidePathToUtf8(const wchar_t* path) {
-    if (path == nullptr) {
-        errno = EINVAL;
-        return nullptr;
-    }
-    const size_t length = std::wcslen(path);
-    char* out = static_cast<char*>(std::malloc(length * 4 + 1));
-    if (out == nullptr) {
-        errno = ENOMEM;
-        return nullptr;
-    }
-    char* p = out;
-    for (size_t i = 0; i < length; ++i) {
-        const uint32_t c = static_cast<uint32_t>(path[i]);
-        if (c < 0x80) {
-            *p++ = static_cast<char>(c);
-        } else if (c < 0x800) {
-            *p++ = static_cast<char>(0xC0 | c >> 6);
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000 && (c < 0xD800 || c > 0xDFFF)) {
-            *p++ = static_cast<char>(0xE0 | c >> 12);
-            *p++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c >= 0x10000 && c < 0x110000) {
-            *p++ = static_cast<char>(0xF0 | c >> 18);
-            *p++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-            *p++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            *p++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            std::free(out);
-            errno = EILSEQ;
-            return nullptr;
-        }
-    }
-    *p = '\0';
-    return out;
-}
-
-AviWriter* OpenFile(AviWriter* writer, const wchar_t* path) {
+// A path is the bytes the system takes, whatever their encoding.
+AviWriter* OpenFile(AviWriter* writer, const char* path) {
     if (writer == nullptr)
         return nullptr;
-    char* name = WidePathToUtf8(path);
-    if (name != nullptr) {
-        writer->file = std::fopen(name, "wb+");
-        const int openError = errno;
-        std::free(name);
-        errno = openError;
-    }
+    if (path == nullptr)
+        errno = EINVAL;
+    else
+        writer->file = std::fopen(path, "wb+");
     if (writer->file == nullptr) {
         AviWriter::Free(writer);
         return nullptr;
@@ -228,11 +186,11 @@ AviWriter* AviWriter::CreateWithFormat(FOURCC handler, const BITMAPINFOHEADER* f
     return writer;
 }
 
-AviWriter* AviWriter::OpenRgb24(const wchar_t* path, uint32_t width, int32_t height, float fps) {
+AviWriter* AviWriter::OpenRgb24(const char* path, uint32_t width, int32_t height, float fps) {
     return OpenFile(CreateRgb24(width, height, fps), path);
 }
 
-AviWriter* AviWriter::OpenWithFormat(const wchar_t* path, FOURCC handler, const BITMAPINFOHEADER* format,
+AviWriter* AviWriter::OpenWithFormat(const char* path, FOURCC handler, const BITMAPINFOHEADER* format,
                                      float fps) {
     return OpenFile(CreateWithFormat(handler, format, fps), path);
 }

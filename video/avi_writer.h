@@ -42,8 +42,8 @@ struct AviWriter {
     static AviWriter* Create(uint32_t width, int32_t height, float fps);
     static AviWriter* CreateRgb24(uint32_t width, int32_t height, float fps);
     static AviWriter* CreateWithFormat(FOURCC handler, const BITMAPINFOHEADER* format, float fps);
-    static AviWriter* OpenRgb24(const wchar_t* path, uint32_t width, int32_t height, float fps);
-    static AviWriter* OpenWithFormat(const wchar_t* path, FOURCC handler, const BITMAPINFOHEADER* format,
+    static AviWriter* OpenRgb24(const char* path, uint32_t width, int32_t height, float fps);
+    static AviWriter* OpenWithFormat(const char* path, FOURCC handler, const BITMAPINFOHEADER* format,
                                      float fps);
 
     // Takes effect only before the first frame; without a name, the product's name is used.

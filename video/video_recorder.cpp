@@ -33,14 +33,13 @@ VideoRecorder::~VideoRecorder() {
     std::free(lastError);
 }
 
-bool VideoRecorder::Open(const wchar_t* path, int32_t width, int32_t height, const CodecChoice& codec) {
+bool VideoRecorder::Open(const char* path, int32_t width, int32_t height, const CodecChoice& codec) {
     InitRgb24Header(&inputFormat, width, height);
     const BITMAPINFOHEADER input = inputFormat;
     return OpenWithFormat(path, &input, codec);
 }
 
-bool VideoRecorder::OpenWithFormat(const wchar_t* path, const BITMAPINFOHEADER* input,
-                                   const CodecChoice& codec) {
+bool VideoRecorder::OpenWithFormat(const char* path, const BITMAPINFOHEADER* input, const CodecChoice& codec) {
     if (input == nullptr || input->biSize > sizeof(BITMAPINFOHEADER)) {
         errno = EINVAL;
         return false;
@@ -49,7 +48,7 @@ bool VideoRecorder::OpenWithFormat(const wchar_t* path, const BITMAPINFOHEADER* 
     const CodecChoice choice = codec;
     Close();
     codec_ = choice;
-    path_ = path != nullptr ? path : L"";
+    path_ = path != nullptr ? path : "";
     std::memcpy(&inputFormat, input, sizeof inputFormat);
     frameSize = static_cast<int32_t>(inputFormat.biSizeImage);
     if (codec_.IsCompressed())
@@ -67,7 +66,7 @@ bool VideoRecorder::OpenWithFormat(const wchar_t* path, const BITMAPINFOHEADER* 
     return true;
 }
 
-bool VideoRecorder::OpenEncoder(const wchar_t* path) {
+bool VideoRecorder::OpenEncoder(const char* path) {
     const CodecDescriptor* codec = codec_.Codec();
     const EncoderRequest request{codec_.quality, codec_.keyRate, codec_.dataRate};
     if (codec != nullptr)
@@ -134,7 +133,7 @@ bool VideoRecorder::AddFrame(const void* bits, int32_t width, int32_t height, in
         resized.biWidth = width;
         resized.biHeight = height;
         resized.biSizeImage = static_cast<uint32_t>(RowBytes(width, inputFormat.biBitCount) * height);
-        const std::wstring path = path_;
+        const std::string path = path_;
         if (!OpenWithFormat(path.c_str(), &resized, codec_))
             return false;
     }

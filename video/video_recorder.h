@@ -25,9 +25,10 @@ public:
     VideoRecorder(const VideoRecorder&) = delete;
     VideoRecorder& operator=(const VideoRecorder&) = delete;
 
-    // Frames of width x height, 24-bit bottom-up RGB rows padded to 4 bytes.
-    bool Open(const wchar_t* path, int32_t width, int32_t height, const CodecChoice& codec);
-    bool OpenWithFormat(const wchar_t* path, const BITMAPINFOHEADER* input, const CodecChoice& codec);
+    // Frames of width x height, 24-bit bottom-up RGB rows padded to 4 bytes. The path is the file
+    // name's bytes as the system takes them.
+    bool Open(const char* path, int32_t width, int32_t height, const CodecChoice& codec);
+    bool OpenWithFormat(const char* path, const BITMAPINFOHEADER* input, const CodecChoice& codec);
     void SetSoftwareName();
 
     // One frame of the input format: frameSize bytes.
@@ -53,13 +54,13 @@ public:
 
 private:
     bool SetErrnoError();
-    bool OpenEncoder(const wchar_t* path);
+    bool OpenEncoder(const char* path);
 
     CodecChoice codec_; // as it was when the file was opened
     std::unique_ptr<FrameEncoder> encoder_;
     std::vector<uint8_t> packet_; // the last compressed frame
 
-    std::wstring path_;              // of the open file, to start it again at the first frame's size
+    std::string path_;               // of the open file, to start it again at the first frame's size
     std::vector<uint8_t> converted_; // a frame brought into the input format
 };
 

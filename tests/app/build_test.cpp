@@ -7,6 +7,8 @@
 #include "engine/build_context.h"
 #include "engine/corvex.h"
 #include "platform/system/thread_priority.h"
+#include "script/build_session.h"
+#include "tests/script/test_scripts.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -17,12 +19,6 @@
 #include <memory>
 
 namespace {
-
-constexpr const char* kSierpinski =
-    "set T = scale(0.5) translate(1, 1, 1) T + scale(0.5) translate(1, -1, -1) T\n"
-    "      + scale(0.5) translate(-1, 1, -1) T + scale(0.5) translate(-1, -1, 1) T;\n"
-    "build T;\n"
-    "camera position(3, 2, -5) vertical(0, 1, 0) fov(40);\n";
 
 TEST_F(BuildTest, Build_RunsOnTheWorkerShowsTheStagesAndOpensTheImageWindow) {
     StartFakeBuild();
@@ -96,6 +92,15 @@ TEST_F(BuildTest, Build_OfARealScriptRendersAtTheDefaultSizeAndRewritesTheAutoma
     doc->bitmapView->OnMouseMove(0, QPoint(160, 120));
     EXPECT_TRUE(frame->GetMessageText().startsWith(QLatin1Char('(')))
         << frame->GetMessageText().toStdString();
+}
+
+// The editor keeps the text as typed: a comment may be its last line, without a line end.
+TEST_F(BuildTest, CommentOnTheLastLine_BuildsWithoutALineEnd) {
+    for (const char* end : {"# the end", "// the end"}) {
+        SetScript((std::string(kSierpinski) + end).c_str());
+        Build();
+        EXPECT_EQ(doc->GetStatusText(), "Ready") << end << ": " << Log().toStdString();
+    }
 }
 
 TEST_F(BuildTest, CameraWriteBack_MarksTheScriptModifiedSoASampleOpensBesideIt) {
@@ -184,7 +189,7 @@ TEST_F(BuildTest, Stop_EndsALongBuildAsCanceledAndLogsTheInterruption) {
     ASSERT_TRUE(doc->IsBuilding());
     ASSERT_TRUE(WaitFor([this] { return doc->context->stage.load() != BuildStage::Parsing; }));
     frame->OnCommand(ID_BUILD_STOP);
-    EXPECT_TRUE(doc->interrupted);
+    EXPECT_TRUE(doc->session->IsInterrupted());
     ASSERT_TRUE(WaitForBuilds(10000));
     EXPECT_EQ(doc->GetStatusText(), "Canceled!");
     EXPECT_TRUE(Log().contains(QStringLiteral("\ninterrupted: "))) << Log().toStdString();
@@ -237,7 +242,7 @@ TEST_F(BuildTest, ScriptError_EndsWithErrorAndTheMessageInTheLog) {
     SetScript("set A = scale(0.5 A;\n");
     frame->OnCommand(ID_BUILD_FRACTAL);
     EXPECT_FALSE(doc->IsBuilding());
-    EXPECT_EQ(doc->engine, nullptr);
+    EXPECT_EQ(doc->GetEngine(), nullptr);
     EXPECT_EQ(doc->GetStatusText(), "Error");
     EXPECT_TRUE(Log().startsWith(QStringLiteral("building: ") + doc->GetTitle())) << Log().toStdString();
     EXPECT_TRUE(Log().contains(QStringLiteral("error: "))) << Log().toStdString();
@@ -265,7 +270,7 @@ TEST_F(BuildTest, Watchdog_AsksAboutAWorkerThatIgnoresTheStopAndFollowsTheAnswer
     EXPECT_EQ(boxes[2].type & MB_TYPEMASK, MB_YESNO);
     // Yes leaves the worker to itself: the document is idle at once, with fresh state.
     EXPECT_FALSE(doc->IsBuilding());
-    EXPECT_EQ(doc->engine, nullptr);
+    EXPECT_EQ(doc->GetEngine(), nullptr);
     EXPECT_NE(doc->context, oldContext);
     EXPECT_TRUE(Update(doc, ID_BUILD_FRACTAL).m_bEnabled);
 
@@ -352,8 +357,8 @@ TEST_F(BuildTest, CloseMainWindow_StopsEveryBuildAndCancelKeepsTheProgramOpen) {
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->isVisible() || !frame->isHidden());
     EXPECT_TRUE(doc->IsBuilding());
-    EXPECT_TRUE(doc->closing);
-    EXPECT_TRUE(doc->interrupted) << "each build was asked to stop before the question";
+    EXPECT_TRUE(doc->session->IsClosing());
+    EXPECT_TRUE(doc->session->IsInterrupted()) << "each build was asked to stop before the question";
     ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
     EXPECT_EQ(dialogs.MessageBoxes()[0].type & MB_TYPEMASK, MB_YESNOCANCEL);
 
@@ -381,13 +386,6 @@ TEST_F(BuildTest, StatusRefresh_ShowsProgressInTheTitleWhileMinimised) {
     g_pActiveDoc = nullptr;
     frame->OnRefreshStatus(0, 0);
     EXPECT_EQ(frame->GetMessageText(), "Ready");
-}
-
-TEST_F(BuildTest, MemoryBudget_TakesTheLargerOfAvailableAndAQuarterOfTotal) {
-    constexpr std::uint64_t kMiB = 1024 * 1024;
-    EXPECT_EQ(BuildMemoryBudget(16384 * kMiB, 3072 * kMiB), std::int64_t(4096 * kMiB));
-    EXPECT_EQ(BuildMemoryBudget(1024 * kMiB, 800 * kMiB), std::int64_t(800 * kMiB));
-    EXPECT_EQ(BuildMemoryBudget(4096, 1000), 102400);
 }
 
 TEST_F(BuildTest, AutoBuild_BuildsAChosenSampleOnlyWhenOn) {

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSettings>
@@ -70,7 +71,7 @@ protected:
     FOURCC RecordedCode() {
         const QString path = dir.filePath("probe.avi");
         VideoRecorder recorder;
-        EXPECT_TRUE(recorder.Open(path.toStdWString().c_str(), 320, 240, g_videoCodec)) << recorder.lastError;
+        EXPECT_TRUE(recorder.Open(QFile::encodeName(path).constData(), 320, 240, g_videoCodec)) << recorder.lastError;
         recorder.SetSoftwareName();
         EXPECT_TRUE(recorder.AddFrame(std::vector<uint8_t>(230400, 0x40).data())) << recorder.lastError;
         recorder.Close();

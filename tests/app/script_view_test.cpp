@@ -205,7 +205,7 @@ TEST_F(ScriptViewTest, ConvertCrLfToLf_KeepsLoneCarriageReturns) {
     }
 }
 
-TEST_F(ScriptViewTest, ReloadMessage_ShowsTheRewrittenTextWithNothingToUndoAndMarksItUnsaved) {
+TEST_F(ScriptViewTest, Reload_ShowsTheRewrittenTextWithNothingToUndoAndMarksItUnsaved) {
     Edit().SetText("camera {}\n");
     ActiveDoc()->SetModifiedFlag(false);
     Edit().ReplaceSel("// typed\n");
@@ -213,20 +213,15 @@ TEST_F(ScriptViewTest, ReloadMessage_ShowsTheRewrittenTextWithNothingToUndoAndMa
     ActiveDoc()->SetModifiedFlag(false);
 
     ActiveDoc()->GetScriptText().AssignText("camera { position 1 2 3; }\n");
-    EXPECT_EQ(view->SendMessage(WM_SCRIPT_RELOAD), 1);
+    view->ReloadText();
     EXPECT_EQ(Edit().GetText(), "camera { position 1 2 3; }\n");
     EXPECT_FALSE(Edit().CanUndo());
     EXPECT_TRUE(ActiveDoc()->IsModified()) << "the rewritten camera is not saved yet";
 
     // The same text again changes nothing that needs saving.
     ActiveDoc()->SetModifiedFlag(false);
-    EXPECT_EQ(view->SendMessage(WM_SCRIPT_RELOAD), 1);
+    view->ReloadText();
     EXPECT_FALSE(ActiveDoc()->IsModified());
-
-    ActiveDoc()->GetScriptText().AssignText("");
-    view->PostMessage(WM_SCRIPT_RELOAD);
-    ProcessEvents();
-    EXPECT_EQ(Edit().GetText(), "");
 }
 
 TEST_F(ScriptViewTest, GoToScriptLine_PutsTheCaretOnTheLineAndColumn) {

@@ -1,17 +1,14 @@
-// Fuzz target over the script lexer and parser. Every input runs as a script against a fresh
-// engine and build context, with both standard streams discarded. Like a user pressing Stop, a
-// watchdog asks for a stop once the run has taken longer than the budget, so scripts that loop
-// forever end; one that does not end soon after the stop is a hang for the fuzzer to report.
-// Failures that a script may cause are the run's ordinary exceptions; anything else escapes.
+// Fuzz target over what a build runs: every input is a script text that goes through a build
+// session as the desktop program's Build does (the pre-scan that picks the affine or the Moebius
+// engine, the run, and the final render, here of a tiny picture), with both standard streams
+// discarded. Like a user pressing Stop, a watchdog asks for a stop once the run has taken longer
+// than the budget, so scripts that loop or render for ever end; one that does not end soon after
+// the stop is a hang for the fuzzer to report. Failures that a script may cause are reported by
+// the session as a failed build; anything that escapes it is a finding.
 #include "tests/fuzz/script_fuzz_target.h"
 
-#include "engine/affine.h"
 #include "engine/build_context.h"
-#include "script/FractalLexer.hpp"
-#include "script/FractalParser.hpp"
-#include "script/str_buffer.h"
-
-#include <antlr/ANTLRException.hpp>
+#include "script/build_session.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -31,48 +28,53 @@ protected:
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
-void RunScript(const std::string& text, Corvex& engine) {
-    StrBuffer input(text.c_str());
-    FractalLexer lexer(input);
-    lexer.setTabsize(1);
-    FractalParser parser(lexer);
-    parser.engine = &engine;
-    try {
-        parser.program();
-    } catch (const antlr::ANTLRException&) {
-    } catch (const std::exception&) {
-    }
-}
+// The picture asked for; a script's screen_size may ask for another.
+constexpr std::int32_t kWidth = 8;
+constexpr std::int32_t kHeight = 6;
+// Far more than a tiny picture needs, and far less than the fuzzer's memory limit: a script that
+// asks for a huge picture fails as it would on a small machine.
+constexpr std::int64_t kMemoryBudget = std::int64_t(64) << 20;
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static DiscardBuffer discard;
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    BuildContext context;
-    Affine engine;
-    engine.context = &context;
+BuildReport BuildFuzzInput(BuildSession& session, const std::uint8_t* data, std::size_t size) {
+    // The text ends at its first NUL, as every script text does.
+    session.Context().text.AssignText(reinterpret_cast<const char*>(data), size);
+    session.Context().SetRequestedSize(kWidth, kHeight);
+    if (!session.Prepare())
+        return BuildReport();
+    session.Context().memoryBudget = kMemoryBudget;
 
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
     std::thread watchdog([&] {
         std::unique_lock lock(mutex);
-        if (!finished.wait_for(lock, g_scriptRunBudget, [&] { return done; }))
-            engine.stop = 1;
+        if (finished.wait_for(lock, g_scriptRunBudget, [&] { return done; }))
+            return;
+        // Asked again until the run ends: a run that was only beginning clears the first request.
+        do
+            session.Stop();
+        while (!finished.wait_for(lock, std::chrono::milliseconds(1), [&] { return done; }));
     });
-
-    std::streambuf* const out = std::cout.rdbuf(&discard);
-    std::streambuf* const err = std::cerr.rdbuf(&discard);
-    RunScript(text, engine);
-    std::cout.rdbuf(out);
-    std::cerr.rdbuf(err);
-
+    BuildListener listener;
+    const BuildReport report = session.Run(listener);
     {
         std::lock_guard lock(mutex);
         done = true;
     }
     finished.notify_all();
     watchdog.join();
+    return report;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static DiscardBuffer discard;
+    BuildSession session;
+    std::streambuf* const out = std::cout.rdbuf(&discard);
+    std::streambuf* const err = std::cerr.rdbuf(&discard);
+    BuildFuzzInput(session, data, size);
+    std::cout.rdbuf(out);
+    std::cerr.rdbuf(err);
     return 0;
 }

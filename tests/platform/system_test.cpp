@@ -1,11 +1,9 @@
 #include "platform/system/crash_reporter.h"
 #include "platform/system/file_type.h"
-#include "platform/system/memory_status.h"
 #include "platform/system/named_mutex.h"
 #include "platform/system/program_path.h"
 #include "platform/system/shell_open.h"
 #include "platform/system/thread_priority.h"
-#include "platform/system/thread_time.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,47 +16,6 @@
 #include <thread>
 
 #include "tests/small_file_system.h"
-
-TEST(MemoryStatus, ParsesTotalAndAvailableBytes) {
-    const struct {
-        const char* text;
-        std::uint64_t total;
-        std::uint64_t available;
-    } cases[] = {
-        {"MemTotal:       16384 kB\nMemFree:    100 kB\nMemAvailable:   3072 kB\n", 16384ull * 1024,
-         3072ull * 1024},
-        // Kernels without MemAvailable: free + buffers + cache.
-        {"MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 20 kB\nCached: 30 kB\n", 1000ull * 1024,
-         150ull * 1024},
-        {"MemTotal:\t8 kB", 8 * 1024, 0},
-    };
-    for (const auto& c : cases) {
-        const auto status = ParseMemInfo(c.text);
-        ASSERT_TRUE(status) << c.text;
-        EXPECT_EQ(status->totalPhys, c.total);
-        EXPECT_EQ(status->availPhys, c.available);
-    }
-    EXPECT_FALSE(ParseMemInfo("MemFree: 10 kB\n"));
-    EXPECT_FALSE(ParseMemInfo("MemTotalX: 10 kB\n"));
-}
-
-TEST(MemoryStatus, MachineReportsSomeMemory) {
-    const auto status = GlobalMemoryStatus();
-    ASSERT_TRUE(status);
-    EXPECT_GT(status->totalPhys, 0u);
-    EXPECT_LE(status->availPhys, status->totalPhys);
-}
-
-TEST(ThreadTime, UserTimeGrowsWithWork) {
-    const auto before = CurrentThreadUserTime();
-    ASSERT_TRUE(before);
-    volatile double sink = 0;
-    std::optional<std::uint64_t> after;
-    // Spin until the clock has moved; a tick is at most a few milliseconds.
-    for (long i = 0; !(after = CurrentThreadUserTime()) || *after == *before; ++i)
-        sink = sink + double(i) * 0.5;
-    EXPECT_GT(*after, *before);
-}
 
 // A render thread started by a lowered build worker inherits the worker's priority and keeps it; one
 // started at normal priority comes down to it.

@@ -105,6 +105,11 @@ const TokenCase kTokenCases[] = {
      "/**/a /***/b /* ** * / */c /* x\r\n*/d",
      {{T::IDENT, "a", 1, 5}, {T::IDENT, "b", 1, 12}, {T::IDENT, "c", 1, 26}, {T::IDENT, "d", 2, 3}}},
     {"CommentsEndedByTheirLineEnd", "# a\r// b\n/* c */\n", {}},
+    // The last line's comment ends with the text.
+    {"HashCommentEndsTheText", "x\n# c", {{T::IDENT, "x", 1, 1}}},
+    {"SlashCommentEndsTheText", "x // c", {{T::IDENT, "x", 1, 1}}},
+    {"CommentAfterIdentifierEndsTheText", "x #", {{T::IDENT, "x", 1, 1}}},
+    {"EmptyCommentsEndTheText", "x;//", {{T::IDENT, "x", 1, 1}, {T::SEMI, ";", 1, 2}}},
     {"EmptyText", "", {}},
 };
 
@@ -128,9 +133,6 @@ const ErrorCase kErrorCases[] = {
     {"ExponentSignWithoutDigits", "1.5e+;", "line 1:6: unexpected char: ';'"},
     {"ExponentAtTheEnd", "3E", "line 1:3: unexpected char: EOF"},
     {"HexWithoutDigits", "0xg", "line 1:3: unexpected char: 'g'"},
-    {"HashCommentWithoutLineEnd", "x\n# c", "line 2:4: unexpected char: EOF"},
-    {"SlashCommentWithoutLineEnd", "x // c", "line 1:7: unexpected char: EOF"},
-    {"CommentAfterIdentifierWithoutLineEnd", "x #", "line 1:4: unexpected char: EOF"},
     {"UnknownStringEscape", "\"a\\n\"", "line 1:4: expecting ''\"'', found ''n''"},
     {"UnknownQuotedStringEscape", "'\\\"'", "line 1:3: expecting ''''', found ''\"''"},
     {"UnterminatedString", "\"abc", "line 1:5: expecting ''\"'', found 'EOF'"},

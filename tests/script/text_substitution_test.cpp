@@ -98,7 +98,7 @@ const ErrorCase kErrors[] = {
     {"ErrorInsideABodyHasTheDefinitionsLine", "\nN :=\n  $;\n\n\nN;", "line 3:3: unexpected char: '$'"},
     {"DefinitionWithoutSemicolon", "N := 5", "line 1:7: expecting '';'', found 'EOF'"},
     {"DefinitionEndingInASlash", "N := 5 /", "line 1:8: unexpected char: '/'"},
-    {"CommentInABodyNeedsItsLineEnd", "N := 5 # c", "line 1:11: unexpected char: EOF"},
+    {"CommentAtTheEndOfABody", "N := 5 # c", "line 1:11: expecting '';'', found 'EOF'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SubstitutionErrors, testing::ValuesIn(kErrors), CaseName());

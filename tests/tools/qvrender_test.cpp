@@ -377,6 +377,78 @@ TEST_F(Qvrender, VideoFailuresEndTheBuildWithTheirReasons) {
     EXPECT_FALSE(fs::exists(dir / "never.avi"));
 }
 
+// File names are bytes: names that are not UTF-8 are written as given, videos too.
+TEST_F(Qvrender, WritesToAnyFileNameTheSystemTakes) {
+    Script("anim.qvrb", kAnimation);
+    Script("still.qvrb",
+           std::string(kCamera) + "set T = scale(0.5) T + translate(1, 0, 0) scale(0.5) T;\nbuild T;\n");
+    const struct {
+        const char* script;
+        const char* image;
+    } cases[] = {
+        {"anim.qvrb", "\xE9t\xE9.avi"},
+        {"anim.qvrb", "\xFF\xFE.AVI"},
+        {"still.qvrb", "caf\xE9.bmp"},
+        {"still.qvrb", "\xC3(.ico"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run(std::string(c.script) + " -s 16x16 -o '" + c.image + "'");
+        EXPECT_EQ(r.status, 0) << c.image << ": " << r.err;
+        EXPECT_TRUE(fs::exists(dir / c.image)) << c.image;
+    }
+    EXPECT_NE(Probe(dir / "\xE9t\xE9.avi").find("nb_read_frames=3\n"), std::string::npos);
+}
+
+// "1 min 1 sec", "500 ms": the elapsed-time text back in milliseconds.
+std::uint64_t Milliseconds(const std::string& text) {
+    std::istringstream words(text);
+    std::uint64_t total = 0;
+    std::uint64_t value = 0;
+    std::string unit;
+    while (words >> value >> unit) {
+        const std::uint64_t scale = unit.rfind("day", 0) == 0 ? 86400000
+                                    : unit == "h"             ? 3600000
+                                    : unit == "min"           ? 60000
+                                    : unit == "sec"           ? 1000
+                                                              : 1;
+        total += value * scale;
+    }
+    return total;
+}
+
+// The processor time is the build's own: here the pre-scan reads two megabytes that the run
+// never gets to, and the start-up and the pre-scan are not part of the build.
+TEST_F(Qvrender, ProcessorTimeIsTheBuildsOwn) {
+    std::string text = "x = = 1;\n";
+    for (int i = 0; i < 200000; ++i)
+        text += "a b c d e\n";
+    Script("long.qvrb", text);
+    const Result r = Run("long.qvrb");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "error: line 1:5: unexpected token: =\n");
+    const std::string wall = "finished: ";
+    const std::string processor = " (clear proc time: ";
+    const std::size_t wallAt = r.out.find(wall);
+    const std::size_t processorAt = r.out.find(processor);
+    ASSERT_EQ(wallAt, 0u) << r.out;
+    ASSERT_NE(processorAt, std::string::npos) << r.out;
+    const std::uint64_t wallMs = Milliseconds(r.out.substr(wall.size(), processorAt - wall.size()));
+    const std::uint64_t processorMs = Milliseconds(r.out.substr(processorAt + processor.size()));
+    EXPECT_LE(processorMs, wallMs) << r.out;
+}
+
+// The last line's comment needs no line end, as in the desktop program's editor.
+TEST_F(Qvrender, CommentOnTheLastLineWithoutALineEndBuilds) {
+    for (const char* end : {"# the end", "// the end"}) {
+        Script("end.qvrb", std::string(kCamera) +
+                               "set T = scale(0.5) T + translate(1, 0, 0) scale(0.5) T;\n"
+                               "build T;\n" +
+                               end);
+        const Result r = Run("end.qvrb -s 8x8");
+        EXPECT_EQ(r.status, 0) << end << ": " << r.err;
+    }
+}
+
 TEST_F(Qvrender, ScriptThatDrawsNothingFailsWithoutMessage) {
     Script("echo.qvrb", "echo \"hello\";");
     const Result r = Run("echo.qvrb");

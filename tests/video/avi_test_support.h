@@ -18,7 +18,6 @@ protected:
     void TearDown() override;
 
     std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-    std::wstring WidePathOf(const std::string& name) const { return (dir_ / name).wstring(); }
 
     std::filesystem::path dir_;
 };

@@ -38,7 +38,7 @@ TEST_F(AviWriterProbeTest, Uncompressed_PlaysAfterEveryFrameAndDecodesToSamePixe
     SKIP_WITHOUT_FFMPEG();
     // Five pixels make rows of 15 bytes, padded to 16 in the file.
     const int width = 5, height = 3, frames = 3;
-    AviWriter* writer = AviWriter::OpenRgb24(WidePathOf("raw.avi").c_str(), width, height, 23.98f);
+    AviWriter* writer = AviWriter::OpenRgb24(PathOf("raw.avi").c_str(), width, height, 23.98f);
     ASSERT_NE(writer, nullptr);
     std::vector<uint8_t> expected;
     for (int i = 0; i < frames; ++i) {
@@ -67,7 +67,7 @@ TEST_F(AviWriterProbeTest, Compressed_PngFramesDecodeExactlyWithOddSizes) {
     const int width = 6, height = 4, frames = 3;
     const BITMAPINFOHEADER format = PngFormat(width, height);
     AviWriter* writer =
-        AviWriter::OpenWithFormat(WidePathOf("png.avi").c_str(), format.biCompression, &format, 25);
+        AviWriter::OpenWithFormat(PathOf("png.avi").c_str(), format.biCompression, &format, 25);
     ASSERT_NE(writer, nullptr);
     ASSERT_EQ(AviWriter::SetSoftwareName(writer), 0);
     std::vector<uint8_t> expected;
@@ -101,7 +101,7 @@ TEST_F(AviWriterProbeTest, LargeFormat_StillPlays) {
     const int width = 4, height = 2;
     const std::vector<uint8_t> format = PngFormatWithData(width, height, 3000);
     AviWriter* writer =
-        AviWriter::OpenWithFormat(WidePathOf("big.avi").c_str(), MakeFourCC('P', 'N', 'G', '1'),
+        AviWriter::OpenWithFormat(PathOf("big.avi").c_str(), MakeFourCC('P', 'N', 'G', '1'),
                                   reinterpret_cast<const BITMAPINFOHEADER*>(format.data()), 25);
     ASSERT_NE(writer, nullptr);
     const std::vector<uint8_t> dib = MakeDib(width, height, 1);
@@ -118,7 +118,7 @@ TEST_F(AviWriterProbeTest, LargeFormat_StillPlays) {
 
 TEST_F(AviWriterProbeTest, SizeLimit_RefusedFrameLeavesPlayableFile) {
     SKIP_WITHOUT_FFMPEG();
-    AviWriter* writer = AviWriter::OpenRgb24(WidePathOf("limit.avi").c_str(), 4, 4, 25);
+    AviWriter* writer = AviWriter::OpenRgb24(PathOf("limit.avi").c_str(), 4, 4, 25);
     ASSERT_NE(writer, nullptr);
     writer->maxFileSize = 2300;
     std::vector<uint8_t> dib;
@@ -137,7 +137,7 @@ TEST_F(AviWriterProbeTest, SizeLimit_RefusedFrameLeavesPlayableFile) {
 
 TEST_F(AviWriterProbeTest, NoFrames_ClosedFileIsReadable) {
     SKIP_WITHOUT_FFMPEG();
-    AviWriter* writer = AviWriter::OpenRgb24(WidePathOf("empty.avi").c_str(), 4, 4, 25);
+    AviWriter* writer = AviWriter::OpenRgb24(PathOf("empty.avi").c_str(), 4, 4, 25);
     ASSERT_NE(writer, nullptr);
     ASSERT_EQ(AviWriter::Close(writer), 0);
     auto probe = ProbeVideo(PathOf("empty.avi"));

@@ -18,7 +18,7 @@ protected:
     std::vector<uint8_t> WriteCompressed(const std::vector<std::pair<int32_t, bool>>& frames) {
         const BITMAPINFOHEADER format = PngFormat(4, 4);
         AviWriter* writer =
-            AviWriter::OpenWithFormat(WidePathOf("c.avi").c_str(), format.biCompression, &format, 25);
+            AviWriter::OpenWithFormat(PathOf("c.avi").c_str(), format.biCompression, &format, 25);
         EXPECT_NE(writer, nullptr);
         if (writer == nullptr)
             return {};
@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(AviWriterTest, AddFrame_UncompressedFrameGivesCompleteLayout) {
-    AviWriter* writer = AviWriter::OpenRgb24(WidePathOf("a.avi").c_str(), 320, 240, 23.98f);
+    AviWriter* writer = AviWriter::OpenRgb24(PathOf("a.avi").c_str(), 320, 240, 23.98f);
     ASSERT_NE(writer, nullptr);
     const std::vector<uint8_t> frame(230400, 7);
     ASSERT_EQ(AviWriter::AddFrame(writer, frame.data(), 230400), 0);
@@ -91,7 +91,7 @@ TEST_F(AviWriterTest, AddFrame_UncompressedFrameGivesCompleteLayout) {
 }
 
 TEST_F(AviWriterTest, AddFrame_UncompressedIndexCountsEveryFrame) {
-    AviWriter* writer = AviWriter::OpenRgb24(WidePathOf("a.avi").c_str(), 3, 2, 10);
+    AviWriter* writer = AviWriter::OpenRgb24(PathOf("a.avi").c_str(), 3, 2, 10);
     ASSERT_NE(writer, nullptr);
     const std::vector<uint8_t> frame(24, 1);
     for (int i = 0; i < 3; ++i)
@@ -186,7 +186,7 @@ TEST_F(AviWriterTest, SetSoftwareName_WritesEvenNulTerminatedTag) {
     const Case cases[] = {
         {"", 8, "Quorvane"}, {"odd", 4, "odd"}, {std::string(300, 'n'), 256, std::string(255, 'n')}};
     for (const Case& c : cases) {
-        AviWriter* writer = AviWriter::OpenRgb24(WidePathOf("n.avi").c_str(), 2, 2, 25);
+        AviWriter* writer = AviWriter::OpenRgb24(PathOf("n.avi").c_str(), 2, 2, 25);
         ASSERT_NE(writer, nullptr);
         ASSERT_EQ(AviWriter::SetSoftwareName(writer, c.name.empty() ? nullptr : c.name.c_str()), 0);
         const std::vector<uint8_t> frame(16, 0);
@@ -228,7 +228,7 @@ TEST_F(AviWriterTest, AddFrame_CompressedIndexFollowsSizesPaddingAndKeyFlags) {
 TEST_F(AviWriterTest, WriteHeaders_MovesMovieListPastLargeFormat) {
     const std::vector<uint8_t> format = PngFormatWithData(4, 4, 3000);
     AviWriter* writer =
-        AviWriter::OpenWithFormat(WidePathOf("big.avi").c_str(), MakeFourCC('P', 'N', 'G', '1'),
+        AviWriter::OpenWithFormat(PathOf("big.avi").c_str(), MakeFourCC('P', 'N', 'G', '1'),
                                   reinterpret_cast<const BITMAPINFOHEADER*>(format.data()), 25);
     ASSERT_NE(writer, nullptr);
     const std::vector<uint8_t> frame(5, 1);
@@ -244,7 +244,7 @@ TEST_F(AviWriterTest, WriteHeaders_MovesMovieListPastLargeFormat) {
 }
 
 TEST_F(AviWriterTest, Close_WithoutFramesLeavesEmptyCompleteFile) {
-    AviWriter* writer = AviWriter::OpenRgb24(WidePathOf("empty.avi").c_str(), 4, 4, 25);
+    AviWriter* writer = AviWriter::OpenRgb24(PathOf("empty.avi").c_str(), 4, 4, 25);
     ASSERT_NE(writer, nullptr);
     ASSERT_EQ(AviWriter::Close(writer), 0);
     const std::vector<uint8_t> bytes = ReadBytes(PathOf("empty.avi"));
@@ -256,7 +256,7 @@ TEST_F(AviWriterTest, Close_WithoutFramesLeavesEmptyCompleteFile) {
 }
 
 TEST_F(AviWriterTest, AddFrame_RefusesUncompressedFrameOfAnotherSize) {
-    AviWriter* writer = AviWriter::OpenRgb24(WidePathOf("a.avi").c_str(), 4, 4, 25);
+    AviWriter* writer = AviWriter::OpenRgb24(PathOf("a.avi").c_str(), 4, 4, 25);
     ASSERT_NE(writer, nullptr);
     const std::vector<uint8_t> frame(64, 0);
     for (int32_t size : {63, 65, 0}) {
@@ -272,7 +272,7 @@ TEST_F(AviWriterTest, AddFrame_RefusesUncompressedFrameOfAnotherSize) {
 }
 
 TEST_F(AviWriterTest, AddFrame_RefusesFrameThatWouldPassSizeLimit) {
-    AviWriter* writer = AviWriter::OpenRgb24(WidePathOf("a.avi").c_str(), 4, 4, 25);
+    AviWriter* writer = AviWriter::OpenRgb24(PathOf("a.avi").c_str(), 4, 4, 25);
     ASSERT_NE(writer, nullptr);
     // Two frames of 48 bytes with their index fill the file to exactly this length.
     writer->maxFileSize = 2060 + 2 * (8 + 48) + 8 + 2 * 16;
@@ -298,8 +298,7 @@ TEST_F(AviWriterTest, AddFrame_RefusesFramePastTwoGigabytes) {
     void* data = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     ASSERT_NE(data, MAP_FAILED);
     const BITMAPINFOHEADER format = PngFormat(4, 4);
-    AviWriter* writer =
-        AviWriter::OpenWithFormat(WidePathOf("c.avi").c_str(), format.biCompression, &format, 25);
+    AviWriter* writer = AviWriter::OpenWithFormat(PathOf("c.avi").c_str(), format.biCompression, &format, 25);
     ASSERT_NE(writer, nullptr);
     const std::vector<uint8_t> frame(10, 1);
     EXPECT_EQ(AviWriter::AddFrame(writer, frame.data(), 10), 0);
@@ -314,23 +313,26 @@ TEST_F(AviWriterTest, AddFrame_RefusesFramePastTwoGigabytes) {
 TEST_F(AviWriterTest, Open_ReportsUnopenableFileThroughErrno) {
     const BITMAPINFOHEADER format = PngFormat(4, 4);
     errno = 0;
-    EXPECT_EQ(AviWriter::OpenRgb24(WidePathOf("missing/a.avi").c_str(), 4, 4, 25), nullptr);
+    EXPECT_EQ(AviWriter::OpenRgb24(PathOf("missing/a.avi").c_str(), 4, 4, 25), nullptr);
     EXPECT_EQ(errno, ENOENT);
     errno = 0;
-    EXPECT_EQ(AviWriter::OpenWithFormat(dir_.wstring().c_str(), format.biCompression, &format, 25), nullptr);
+    EXPECT_EQ(AviWriter::OpenWithFormat(dir_.string().c_str(), format.biCompression, &format, 25), nullptr);
     EXPECT_EQ(errno, EISDIR);
     errno = 0;
-    EXPECT_EQ(AviWriter::OpenRgb24(WidePathOf("a.avi").c_str(), 0, 4, 25), nullptr);
+    EXPECT_EQ(AviWriter::OpenRgb24(PathOf("a.avi").c_str(), 0, 4, 25), nullptr);
     EXPECT_EQ(errno, EINVAL);
     EXPECT_FALSE(std::filesystem::exists(PathOf("a.avi")));
 }
 
-TEST_F(AviWriterTest, Open_WritesWidePathAsUtf8) {
-    AviWriter* writer = AviWriter::OpenRgb24(
-        (dir_.wstring() + L"/\u043a\u0430\u0434\u0440-\U0001F3A5.avi").c_str(), 4, 4, 25);
-    ASSERT_NE(writer, nullptr);
-    EXPECT_EQ(AviWriter::Close(writer), 0);
-    EXPECT_TRUE(std::filesystem::exists(dir_ / "\xD0\xBA\xD0\xB0\xD0\xB4\xD1\x80-\xF0\x9F\x8E\xA5.avi"));
+// File names are bytes: UTF-8 or not, the file gets exactly the name given.
+TEST_F(AviWriterTest, Open_TakesTheFileNameBytesAsGiven) {
+    for (const std::string name :
+         {"\xD0\xBA\xD0\xB0\xD0\xB4\xD1\x80-\xF0\x9F\x8E\xA5.avi", "latin1-\xE9t\xE9.avi", "\xFF\xFE.avi"}) {
+        AviWriter* writer = AviWriter::OpenRgb24(PathOf(name).c_str(), 4, 4, 25);
+        ASSERT_NE(writer, nullptr) << name;
+        EXPECT_EQ(AviWriter::Close(writer), 0);
+        EXPECT_TRUE(std::filesystem::exists(dir_ / name)) << name;
+    }
 }
 
 TEST_F(AviWriterTest, FullDisk_FailsFrameAndClose) {
@@ -338,7 +340,7 @@ TEST_F(AviWriterTest, FullDisk_FailsFrameAndClose) {
         GTEST_SKIP() << "no /dev/full";
     const std::vector<uint8_t> frame(48, 0);
 
-    AviWriter* writer = AviWriter::OpenRgb24(L"/dev/full", 4, 4, 25);
+    AviWriter* writer = AviWriter::OpenRgb24("/dev/full", 4, 4, 25);
     ASSERT_NE(writer, nullptr);
     errno = 0;
     EXPECT_EQ(AviWriter::AddFrame(writer, frame.data(), 48), -1);
@@ -348,7 +350,7 @@ TEST_F(AviWriterTest, FullDisk_FailsFrameAndClose) {
     EXPECT_EQ(errno, ENOSPC);
 
     // Without a completion per frame the failure shows only when the file is closed.
-    writer = AviWriter::OpenRgb24(L"/dev/full", 4, 4, 25);
+    writer = AviWriter::OpenRgb24("/dev/full", 4, 4, 25);
     ASSERT_NE(writer, nullptr);
     writer->rewriteEachFrame = 0;
     EXPECT_EQ(AviWriter::AddFrame(writer, frame.data(), 48), 0);
@@ -356,7 +358,7 @@ TEST_F(AviWriterTest, FullDisk_FailsFrameAndClose) {
     EXPECT_EQ(AviWriter::Close(writer), -1);
     EXPECT_EQ(errno, ENOSPC);
 
-    writer = AviWriter::OpenRgb24(L"/dev/full", 4, 4, 25);
+    writer = AviWriter::OpenRgb24("/dev/full", 4, 4, 25);
     ASSERT_NE(writer, nullptr);
     EXPECT_EQ(AviWriter::Close(writer), -1);
 }
@@ -364,7 +366,7 @@ TEST_F(AviWriterTest, FullDisk_FailsFrameAndClose) {
 TEST_F(AviWriterTest, AddFrame_LargeFrameOnFullDiskFailsAtOnce) {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    AviWriter* writer = AviWriter::OpenRgb24(L"/dev/full", 320, 240, 25);
+    AviWriter* writer = AviWriter::OpenRgb24("/dev/full", 320, 240, 25);
     ASSERT_NE(writer, nullptr);
     const std::vector<uint8_t> frame(230400, 0);
     errno = 0;

@@ -75,7 +75,7 @@ TEST_P(CodecRecordingTest, Recording_ReadsBackAsSameFramesAfterEveryFrame) {
     const int width = 64, height = 48, frames = 3;
     VideoRecorder recorder;
     recorder.fps = 25;
-    ASSERT_TRUE(recorder.Open(WidePathOf("v.avi").c_str(), width, height, Choose(codec.fourcc)))
+    ASSERT_TRUE(recorder.Open(PathOf("v.avi").c_str(), width, height, Choose(codec.fourcc)))
         << recorder.lastError;
     recorder.SetSoftwareName();
 
@@ -112,7 +112,7 @@ TEST_P(CodecRecordingTest, OddSizeAndRowPadding_AreTakenOrRefusedCleanly) {
     // Five pixels make rows of 15 bytes padded to 16.
     const int width = 5, height = 3;
     VideoRecorder recorder;
-    if (!recorder.Open(WidePathOf("odd.avi").c_str(), width, height, Choose(codec.fourcc))) {
+    if (!recorder.Open(PathOf("odd.avi").c_str(), width, height, Choose(codec.fourcc))) {
         // Only the 4:2:0 codecs may refuse odd sizes, and then they say so.
         EXPECT_FALSE(codec.lossless);
         EXPECT_STREQ(recorder.lastError, "couldn't get format from codec");
@@ -145,7 +145,7 @@ TEST_P(AlphaRecordingTest, ThirtyTwoBitFrames_KeepTheirAlpha) {
     format.biBitCount = 32;
     format.biSizeImage = width * height * 4;
     VideoRecorder recorder;
-    ASSERT_TRUE(recorder.OpenWithFormat(WidePathOf("a.avi").c_str(), &format, Choose(GetParam().fourcc)))
+    ASSERT_TRUE(recorder.OpenWithFormat(PathOf("a.avi").c_str(), &format, Choose(GetParam().fourcc)))
         << recorder.lastError;
     std::vector<uint8_t> bgra(format.biSizeImage);
     for (size_t i = 0; i < bgra.size(); ++i)
@@ -185,10 +185,9 @@ std::vector<uint8_t> TexturedDib(int width, int height, int frame) {
 }
 
 // Records six frames and returns the key-frame flags of the index and the total size of the frames.
-std::pair<std::vector<bool>, size_t> RecordSix(const std::string& path, const std::wstring& widePath,
-                                               const CodecChoice& codec) {
+std::pair<std::vector<bool>, size_t> RecordSix(const std::string& path, const CodecChoice& codec) {
     VideoRecorder recorder;
-    EXPECT_TRUE(recorder.Open(widePath.c_str(), 64, 48, codec));
+    EXPECT_TRUE(recorder.Open(path.c_str(), 64, 48, codec));
     for (int i = 0; i < 6; ++i)
         EXPECT_TRUE(recorder.AddFrame(TexturedDib(64, 48, i).data())) << recorder.lastError;
     EXPECT_TRUE(recorder.Close());
@@ -203,8 +202,7 @@ std::pair<std::vector<bool>, size_t> RecordSix(const std::string& path, const st
 
 TEST_P(CodecOptionsTest, KeyRateAndQuality_ReachTheEncoder) {
     const CodecCase& codec = GetParam();
-    const auto [keys, lowQualityBytes] =
-        RecordSix(PathOf("low.avi"), WidePathOf("low.avi"), Choose(codec.fourcc, 2, 0));
+    const auto [keys, lowQualityBytes] = RecordSix(PathOf("low.avi"), Choose(codec.fourcc, 2, 0));
     ASSERT_EQ(keys.size(), 6u);
     const std::vector<bool> everyOther = {true, false, true, false, true, false};
     const std::vector<bool> all(6, true);
@@ -212,7 +210,7 @@ TEST_P(CodecOptionsTest, KeyRateAndQuality_ReachTheEncoder) {
     EXPECT_EQ(keys, descriptor->interFrames ? everyOther : all);
 
     const size_t highQualityBytes =
-        RecordSix(PathOf("high.avi"), WidePathOf("high.avi"), Choose(codec.fourcc, 2, kMaxQuality)).second;
+        RecordSix(PathOf("high.avi"), Choose(codec.fourcc, 2, kMaxQuality)).second;
     if (codec.lossless)
         EXPECT_EQ(highQualityBytes, lowQualityBytes);
     else
@@ -220,10 +218,9 @@ TEST_P(CodecOptionsTest, KeyRateAndQuality_ReachTheEncoder) {
 }
 
 // Bytes per frame over 20 frames of noise recorded at the given data rate.
-size_t BytesPerFrame(const std::string& path, const std::wstring& widePath, const char* fourcc,
-                     int32_t dataRate) {
+size_t BytesPerFrame(const std::string& path, const char* fourcc, int32_t dataRate) {
     VideoRecorder recorder;
-    EXPECT_TRUE(recorder.Open(widePath.c_str(), 160, 120, Choose(fourcc, 0, kDefaultQuality, dataRate)));
+    EXPECT_TRUE(recorder.Open(path.c_str(), 160, 120, Choose(fourcc, 0, kDefaultQuality, dataRate)));
     std::vector<uint8_t> bits(static_cast<size_t>(recorder.frameSize));
     for (int frame = 0; frame < 20; ++frame) {
         for (size_t i = 0; i < bits.size(); ++i)
@@ -242,8 +239,8 @@ using DataRateTest = CodecRecordingTest;
 TEST_P(DataRateTest, DataRate_SteersTheRateControlledCodecs) {
     const CodecCase& codec = GetParam();
     ASSERT_TRUE(FindInstalledCodec(Code(codec.fourcc))->usesDataRate);
-    const size_t slow = BytesPerFrame(PathOf("slow.avi"), WidePathOf("slow.avi"), codec.fourcc, 10);
-    const size_t fast = BytesPerFrame(PathOf("fast.avi"), WidePathOf("fast.avi"), codec.fourcc, 2000);
+    const size_t slow = BytesPerFrame(PathOf("slow.avi"), codec.fourcc, 10);
+    const size_t fast = BytesPerFrame(PathOf("fast.avi"), codec.fourcc, 2000);
     EXPECT_LT(slow * 3, fast);
 }
 

@@ -28,7 +28,7 @@ TEST_F(VideoRecorderTest, Construction_HasDefaults) {
 
 TEST_F(VideoRecorderTest, Uncompressed_WritesWholeFramesUnderDib) {
     VideoRecorder recorder;
-    ASSERT_TRUE(recorder.Open(WidePathOf("u.avi").c_str(), 320, 240, kUncompressed));
+    ASSERT_TRUE(recorder.Open(PathOf("u.avi").c_str(), 320, 240, kUncompressed));
     EXPECT_FALSE(recorder.IsCompressing());
     EXPECT_EQ(recorder.frameSize, 230400);
     const std::vector<uint8_t> frame(230400, 9);
@@ -49,7 +49,7 @@ TEST_F(VideoRecorderTest, Compressed_KeepsTheChoiceItWasOpenedWith) {
     CodecChoice choice = CodecChoice::Of(*FindInstalledCodec(kPng));
     choice.settings = {5, 1};
     VideoRecorder recorder;
-    ASSERT_TRUE(recorder.Open(WidePathOf("c.avi").c_str(), 16, 8, choice)) << recorder.lastError;
+    ASSERT_TRUE(recorder.Open(PathOf("c.avi").c_str(), 16, 8, choice)) << recorder.lastError;
     EXPECT_TRUE(recorder.IsCompressing());
 
     // The options page may change the program's choice during a recording.
@@ -65,7 +65,7 @@ TEST_F(VideoRecorderTest, Compressed_KeepsTheChoiceItWasOpenedWith) {
     // The codec's own settings reach its encoder: no prediction and no deflate give other bytes.
     choice = CodecChoice::Of(*FindInstalledCodec(kPng));
     choice.settings = {0, 0};
-    ASSERT_TRUE(recorder.Open(WidePathOf("plain.avi").c_str(), 16, 8, choice));
+    ASSERT_TRUE(recorder.Open(PathOf("plain.avi").c_str(), 16, 8, choice));
     EXPECT_TRUE(recorder.AddFrame(dib.data())) << recorder.lastError;
     EXPECT_TRUE(recorder.Close());
     EXPECT_NE(ReadIndex(ReadBytes(PathOf("plain.avi")))[0].size, ReadIndex(bytes)[0].size);
@@ -74,7 +74,7 @@ TEST_F(VideoRecorderTest, Compressed_KeepsTheChoiceItWasOpenedWith) {
 TEST_F(VideoRecorderTest, FirstFrameSetsTheSize_LaterFramesOfOtherSizeAreRefused) {
     SKIP_WITHOUT_FFMPEG();
     VideoRecorder recorder;
-    ASSERT_TRUE(recorder.Open(WidePathOf("s.avi").c_str(), 16, 8, DefaultCodecChoice()));
+    ASSERT_TRUE(recorder.Open(PathOf("s.avi").c_str(), 16, 8, DefaultCodecChoice()));
     // A screen_size statement changed the size after the recording was opened.
     const std::vector<uint8_t> big(64 * 48 * 4, 1);
     ASSERT_TRUE(recorder.AddFrame(big.data(), 64, 48, 32, 64 * 4)) << recorder.lastError;
@@ -96,7 +96,7 @@ TEST_F(VideoRecorderTest, FrameOfOtherDepthOrPadding_IsConverted) {
     SKIP_WITHOUT_FFMPEG();
     const int width = 5, height = 3;
     VideoRecorder recorder;
-    ASSERT_TRUE(recorder.Open(WidePathOf("d.avi").c_str(), width, height, kUncompressed));
+    ASSERT_TRUE(recorder.Open(PathOf("d.avi").c_str(), width, height, kUncompressed));
     // A half-transparent background gives 32-bit pixels: alpha is dropped.
     const std::vector<uint8_t> dib = MakeDib(width, height, 2);
     std::vector<uint8_t> bgra(static_cast<size_t>(width * height * 4));
@@ -122,14 +122,14 @@ TEST_F(VideoRecorderTest, FrameOfOtherDepthOrPadding_IsConverted) {
 
 TEST_F(VideoRecorderTest, OpenFailures_GiveTheirErrorTexts) {
     VideoRecorder recorder;
-    EXPECT_FALSE(recorder.Open(WidePathOf("missing/x.avi").c_str(), 16, 8, kUncompressed));
+    EXPECT_FALSE(recorder.Open(PathOf("missing/x.avi").c_str(), 16, 8, kUncompressed));
     EXPECT_STREQ(recorder.lastError, std::strerror(ENOENT));
 
     BITMAPINFOHEADER large;
     InitRgb24Header(&large, 16, 8);
     large.biSize = 44;
     errno = 0;
-    EXPECT_FALSE(recorder.OpenWithFormat(WidePathOf("x.avi").c_str(), &large, kUncompressed));
+    EXPECT_FALSE(recorder.OpenWithFormat(PathOf("x.avi").c_str(), &large, kUncompressed));
     EXPECT_EQ(errno, EINVAL);
 
     EXPECT_FALSE(recorder.AddFrame(nullptr));
@@ -141,13 +141,13 @@ TEST_F(VideoRecorderTest, CodecRefusingTheFormatOrMissing_FailsToOpen) {
     BITMAPINFOHEADER format;
     InitRgb24Header(&format, 16, 8);
     format.biBitCount = 16;
-    EXPECT_FALSE(recorder.OpenWithFormat(WidePathOf("x.avi").c_str(), &format, DefaultCodecChoice()));
+    EXPECT_FALSE(recorder.OpenWithFormat(PathOf("x.avi").c_str(), &format, DefaultCodecChoice()));
     EXPECT_STREQ(recorder.lastError, "couldn't get format from codec");
     EXPECT_FALSE(recorder.IsCompressing());
 
     CodecChoice missing;
     missing.code = MakeFourCC('X', 'V', 'I', 'D');
-    EXPECT_FALSE(recorder.Open(WidePathOf("x.avi").c_str(), 16, 8, missing));
+    EXPECT_FALSE(recorder.Open(PathOf("x.avi").c_str(), 16, 8, missing));
     EXPECT_STREQ(recorder.lastError, "couldn't get format from codec");
     EXPECT_EQ(recorder.writer, nullptr);
 }
@@ -155,7 +155,7 @@ TEST_F(VideoRecorderTest, CodecRefusingTheFormatOrMissing_FailsToOpen) {
 TEST_F(VideoRecorderTest, FileSizeLimit_StopsWithErrorAndLeavesPlayableFile) {
     SKIP_WITHOUT_FFMPEG();
     VideoRecorder recorder;
-    ASSERT_TRUE(recorder.Open(WidePathOf("l.avi").c_str(), 16, 8, kUncompressed));
+    ASSERT_TRUE(recorder.Open(PathOf("l.avi").c_str(), 16, 8, kUncompressed));
     // Room for two frames of 392 bytes with the index: the third would pass the limit.
     recorder.writer->maxFileSize = 2060 + 2 * (8 + 384) + 8 + 3 * 16;
     const std::vector<uint8_t> frame(384, 3);
@@ -169,7 +169,7 @@ TEST_F(VideoRecorderTest, FileSizeLimit_StopsWithErrorAndLeavesPlayableFile) {
 
 TEST_F(VideoRecorderTest, FullDisk_IsReported) {
     VideoRecorder recorder;
-    if (!recorder.Open(L"/dev/full", 16, 8, kUncompressed))
+    if (!recorder.Open("/dev/full", 16, 8, kUncompressed))
         GTEST_SKIP() << "no /dev/full";
     const std::vector<uint8_t> frame(384, 3);
     EXPECT_FALSE(recorder.AddFrame(frame.data()));

@@ -1,4 +1,4 @@
-#include "platform/system/memory_status.h"
+#include "script/memory_status.h"
 
 #include <charconv>
 #include <fstream>

@@ -1,5 +1,5 @@
-#ifndef QV_PLATFORM_SYSTEM_MEMORY_STATUS_H
-#define QV_PLATFORM_SYSTEM_MEMORY_STATUS_H
+#ifndef QV_SCRIPT_MEMORY_STATUS_H
+#define QV_SCRIPT_MEMORY_STATUS_H
 
 #include <cstdint>
 #include <optional>
