@@ -57,11 +57,10 @@ constexpr std::uint32_t kStripsPerTile = 16;
 // One step of a tile's tracing. Steps over rows run as one task per strip, all at once; the
 // smoothing walk takes the whole tile, since its clusters of near rays span it.
 struct Step {
-    enum Kind : std::uint8_t { Intersect, Normals, Shade } kind;
+    enum Kind : std::uint8_t { Intersect, Normals, Shade, Finish } kind;
     std::int32_t pass;
     bool rightEye;
     bool first; // the eye's first step: its primary rays are cast
-    bool last;  // the tile's last step: background and filter follow
 };
 
 // A tile being traced in one of the ray arrays.
@@ -71,8 +70,13 @@ struct TileSlot {
     std::uint32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     double share = 0; // percent of the picture
     bool leftEye = false;
-    std::vector<Step> steps;
-    std::size_t step = 0;
+    // The steps are the passes of each eye, then the background and the filter; they are counted,
+    // not listed, as a tracing depth may run to billions of passes that end early.
+    std::uint32_t eyes = 1;
+    std::uint64_t stepCount = 0;
+    std::uint64_t step = 0;
+    Step current{};
+    bool anyActive = false; // a ray of the tile is still on its way after the pass
     std::uint32_t tasks = 0;
     std::uint32_t handed = 0;
     std::uint32_t done = 0;
@@ -81,6 +85,7 @@ struct TileSlot {
 struct Task {
     TileSlot* slot = nullptr;
     std::uint32_t strip = 0;
+    bool anyActive = false;
 };
 
 // Hands out the tiles from a shared counter and each tile's steps to the threads, keeping as many
@@ -170,33 +175,38 @@ private:
         // The right half of a stereo pair shows the right eye's view: a tile wholly in it needs no
         // left eye.
         slot.leftEye = !e.stereo || slot.x0 <= middle;
-        slot.steps.clear();
-        const auto addEye = [&](bool rightEye) {
-            for (std::int32_t pass = 0; pass < std::max(e.tracingDepth, 1); ++pass) {
-                slot.steps.push_back({Step::Intersect, pass, rightEye, pass == 0, false});
-                if (!e.section) {
-                    slot.steps.push_back({Step::Normals, pass, rightEye, false, false});
-                }
-                slot.steps.push_back({Step::Shade, pass, rightEye, false, false});
-            }
-        };
-        if (slot.leftEye) {
-            addEye(false);
-        }
-        if (e.stereo) {
-            addEye(true);
-        }
-        slot.steps.back().last = true;
+        slot.eyes = e.stereo && slot.leftEye ? 2 : 1;
+        slot.stepCount = slot.eyes * StepsPerEye() + 1;
         slot.step = 0;
         BeginStep(slot);
     }
 
+    std::uint64_t StepsPerEye() const {
+        return std::uint64_t(std::max(e.tracingDepth, 1)) * (e.section ? 2 : 3);
+    }
+
+    Step StepAt(const TileSlot& slot, std::uint64_t s) const {
+        if (s + 1 == slot.stepCount) {
+            return {Step::Finish, 0, false, false};
+        }
+        const std::uint64_t perEye = StepsPerEye();
+        const std::uint64_t perPass = e.section ? 2 : 3;
+        const bool rightEye = e.stereo && (!slot.leftEye || s >= perEye);
+        const std::uint64_t within = s % perEye;
+        const std::int32_t pass = static_cast<std::int32_t>(within / perPass);
+        const std::uint64_t k = within % perPass;
+        const Step::Kind kind = k == 0 ? Step::Intersect : k + 1 == perPass ? Step::Shade : Step::Normals;
+        return {kind, pass, rightEye, within == 0};
+    }
+
     void BeginStep(TileSlot& slot) {
-        slot.tasks = slot.steps[slot.step].kind == Step::Normals
+        slot.current = StepAt(slot, slot.step);
+        slot.tasks = slot.current.kind == Step::Normals
                          ? 1
                          : static_cast<std::uint32_t>(CeilDiv(slot.y1 - slot.y0, stripHeight));
         slot.handed = 0;
         slot.done = 0;
+        slot.anyActive = false;
     }
 
     // The smoothing walks first, as each holds up a whole tile; then the strips of the oldest tile.
@@ -206,9 +216,9 @@ private:
             if (slot.tile < 0 || slot.handed == slot.tasks) {
                 continue;
             }
-            const bool whole = slot.steps[slot.step].kind == Step::Normals;
-            if (!best || (whole && best->steps[best->step].kind != Step::Normals) ||
-                (whole == (best->steps[best->step].kind == Step::Normals) && slot.tile < best->tile)) {
+            const bool whole = slot.current.kind == Step::Normals;
+            if (!best || (whole && best->current.kind != Step::Normals) ||
+                (whole == (best->current.kind == Step::Normals) && slot.tile < best->tile)) {
                 best = &slot;
             }
         }
@@ -221,10 +231,27 @@ private:
 
     void Finish(const Task& task) {
         TileSlot& slot = *task.slot;
+        slot.anyActive = slot.anyActive || task.anyActive;
         if (++slot.done < slot.tasks) {
             return;
         }
-        if (++slot.step < slot.steps.size()) {
+        const Step& done = slot.current;
+        const std::int32_t depth = std::max(e.tracingDepth, 1);
+        if (done.kind == Step::Shade && done.pass + 1 < depth && !slot.anyActive) {
+            // Every ray of the tile has ended: the eye's remaining passes would walk nothing. Their
+            // share of the progress is what those empty walks would have reported.
+            const double eyes = slot.eyes;
+            if (e.context) {
+                e.context->progress.fetch_add(slot.share / eyes * double(depth - done.pass - 1) / depth,
+                                              std::memory_order_relaxed);
+            }
+            const std::uint64_t perEye = StepsPerEye();
+            slot.step = (slot.step / perEye + 1) * perEye - 1;
+            if (slot.step >= slot.stepCount - 1) {
+                slot.step = slot.stepCount - 2;
+            }
+        }
+        if (++slot.step < slot.stepCount) {
             BeginStep(slot);
         } else {
             ++finishedTiles;
@@ -233,9 +260,9 @@ private:
         wake.notify_all();
     }
 
-    void Run(Walker& w, const Task& task) {
+    void Run(Walker& w, Task& task) {
         const TileSlot& slot = *task.slot;
-        const Step& step = slot.steps[slot.step];
+        const Step& step = slot.current;
         w.rays = slot.rays;
         w.tileX0 = static_cast<std::int32_t>(slot.x0);
         w.tileX1 = static_cast<std::int32_t>(slot.x1);
@@ -255,6 +282,12 @@ private:
         const double eyes = e.stereo && slot.leftEye ? 2 : 1;
         w.tileShare = rowsShare / eyes / (double(std::max(e.tracingDepth, 1)) * traversals);
 
+        if (step.kind == Step::Finish) {
+            if (!e.stop) {
+                e.FinishRows(w);
+            }
+            return;
+        }
         if (step.first) {
             if (step.rightEye && slot.leftEye) {
                 e.SwitchToRightEye(w, middle);
@@ -274,11 +307,24 @@ private:
             // The left eye's colours in the right half of a stereo pair are traced again from the
             // right eye: they need no shading.
             e.ShadePass(w, e.stereo && !step.rightEye ? static_cast<std::int32_t>(middle) + 1 : w.tileX1);
+            if (step.pass + 1 < std::max(e.tracingDepth, 1)) {
+                task.anyActive = AnyActive(w);
+            }
+            break;
+        case Step::Finish:
             break;
         }
-        if (step.last && !e.stop) {
-            e.FinishRows(w);
+    }
+
+    static bool AnyActive(const Walker& w) {
+        for (std::int32_t y = w.rowBegin; y < w.rowEnd; ++y) {
+            for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
+                if (w.RayAt(x, y).flags & RayRecord::Active) {
+                    return true;
+                }
+            }
         }
+        return false;
     }
 
     Corvex& e;
