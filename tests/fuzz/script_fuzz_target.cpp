@@ -44,6 +44,8 @@ BuildReport BuildFuzzInput(BuildSession& session, const std::uint8_t* data, std:
     if (!session.Prepare())
         return BuildReport();
     session.Context().memoryBudget = kMemoryBudget;
+    // One render thread: a tiny picture gains nothing from more, and the fuzzer's runs stay alike.
+    session.Context().renderThreads = 1;
 
     std::mutex mutex;
     std::condition_variable finished;

@@ -49,6 +49,11 @@ TEST(FuzzTarget, BuildsEachInputThroughPreScanRunAndRender) {
         {"RefusedByThePreScan", "build scale(1, 2, 3) inverse() A;\n", EngineKind::None, false, false},
     };
     for (const Case& c : cases) {
+        // A sanitizer build renders far slower than the fuzzer's budget allows: the scenes that must
+        // finish get ample time, the endless loop the fuzzer's own.
+        const std::chrono::milliseconds fuzzBudget = g_scriptRunBudget;
+        if (c.success)
+            g_scriptRunBudget = std::chrono::seconds(60);
         BuildSession session;
         std::stringstream discard;
         BuildReport report;
@@ -58,6 +63,7 @@ TEST(FuzzTarget, BuildsEachInputThroughPreScanRunAndRender) {
             const std::string text = c.script;
             report = BuildFuzzInput(session, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
         }
+        g_scriptRunBudget = fuzzBudget;
         EXPECT_EQ(KindOf(session.Engine()), c.engine) << c.name;
         EXPECT_EQ(report.success, c.success) << c.name << ": " << discard.str();
         EXPECT_EQ(report.interrupted, c.interrupted) << c.name;
