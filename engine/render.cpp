@@ -245,11 +245,9 @@ private:
                 e.context->progress.fetch_add(slot.share / eyes * double(depth - done.pass - 1) / depth,
                                               std::memory_order_relaxed);
             }
+            // On to the next eye's first step, or after the last eye to the finishing step.
             const std::uint64_t perEye = StepsPerEye();
             slot.step = (slot.step / perEye + 1) * perEye - 1;
-            if (slot.step >= slot.stepCount - 1) {
-                slot.step = slot.stepCount - 2;
-            }
         }
         if (++slot.step < slot.stepCount) {
             BeginStep(slot);
