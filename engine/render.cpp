@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -12,6 +14,10 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#if defined(__unix__)
+#include <sys/mman.h>
+#endif
 
 #include "engine/build_context.h"
 #include "engine/corvex.h"
@@ -39,6 +45,21 @@ unsigned char ToByte(double sum, double scale) {
     }
     const double rounded = v + 0.5;
     return rounded >= 255 ? 255 : static_cast<unsigned char>(rounded);
+}
+
+// A thread that runs out of tasks waits this long for new ones before it sleeps: a sleeping thread
+// takes up to milliseconds to wake (more under a hypervisor), while the next step of a tile is
+// often ready within a few hundred microseconds.
+constexpr std::chrono::microseconds kSpinBeforeSleep{1000};
+
+// Blocks of at least this size are aligned to it and asked for in large pages, so that their first
+// touch takes one page fault per 2 MiB instead of one per 4 KiB.
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
 void ResetRay(RayRecord& r) {
@@ -77,6 +98,9 @@ struct TileSlot {
     std::uint64_t step = 0;
     Step current{};
     bool anyActive = false; // a ray of the tile is still on its way after the pass
+    // How long the tile's last smoothing walk took: the next, of the other eye or the next pass,
+    // takes about as long, and the tile's other steps should not hold it up.
+    double smoothingSeconds = 0;
     std::uint32_t tasks = 0;
     std::uint32_t handed = 0;
     std::uint32_t done = 0;
@@ -86,6 +110,7 @@ struct Task {
     TileSlot* slot = nullptr;
     std::uint32_t strip = 0;
     bool anyActive = false;
+    double seconds = 0; // of a smoothing walk
 };
 
 // Hands out the tiles from a shared counter and each tile's steps to the threads, keeping as many
@@ -139,7 +164,13 @@ public:
             if (finishedTiles == tileCount) {
                 break;
             }
-            wake.wait(lock);
+            const std::uint64_t seen = changes.load(std::memory_order_relaxed);
+            lock.unlock();
+            const bool changed = SpinUntilChange(seen);
+            lock.lock();
+            if (!changed) {
+                wake.wait(lock, [&] { return changes.load(std::memory_order_relaxed) != seen; });
+            }
         }
         wake.notify_all();
     }
@@ -149,9 +180,26 @@ public:
     bool StoppedOthers() const { return stoppedOthers; }
 
 private:
+    // True once the scheduler has new tasks or a stop request came, false after kSpinBeforeSleep.
+    bool SpinUntilChange(std::uint64_t seen) const {
+        const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+        for (;;) {
+            for (int k = 0; k < 64; ++k) {
+                if (changes.load(std::memory_order_relaxed) != seen || e.stop) {
+                    return true;
+                }
+                Pause();
+            }
+            if (std::chrono::steady_clock::now() >= until) {
+                return false;
+            }
+        }
+    }
+
     void Fail(std::exception_ptr error) {
         if (!failure) {
             failure = error;
+            changes.fetch_add(1, std::memory_order_relaxed);
             // The other threads' walks end at the stop flag; the caller lowers it again.
             stoppedOthers = e.stop.exchange(1) == 0;
         }
@@ -178,6 +226,7 @@ private:
         slot.eyes = e.stereo && slot.leftEye ? 2 : 1;
         slot.stepCount = slot.eyes * StepsPerEye() + 1;
         slot.step = 0;
+        slot.smoothingSeconds = 0;
         BeginStep(slot);
     }
 
@@ -209,16 +258,26 @@ private:
         slot.anyActive = false;
     }
 
-    // The smoothing walks first, as each holds up a whole tile; then the strips of the oldest tile.
+    // The smoothing walks first, as each holds up a whole tile; then the strips of the tile whose
+    // smoothing took longest, which is likely to hold up the end of the picture; then of the oldest.
     bool Take(Task& task) {
         TileSlot* best = nullptr;
+        const auto before = [](const TileSlot& a, const TileSlot& b) {
+            const bool wholeA = a.current.kind == Step::Normals;
+            const bool wholeB = b.current.kind == Step::Normals;
+            if (wholeA != wholeB) {
+                return wholeA;
+            }
+            if (a.smoothingSeconds != b.smoothingSeconds) {
+                return a.smoothingSeconds > b.smoothingSeconds;
+            }
+            return a.tile < b.tile;
+        };
         for (TileSlot& slot : slotList) {
             if (slot.tile < 0 || slot.handed == slot.tasks) {
                 continue;
             }
-            const bool whole = slot.current.kind == Step::Normals;
-            if (!best || (whole && best->current.kind != Step::Normals) ||
-                (whole == (best->current.kind == Step::Normals) && slot.tile < best->tile)) {
+            if (!best || before(slot, *best)) {
                 best = &slot;
             }
         }
@@ -232,6 +291,9 @@ private:
     void Finish(const Task& task) {
         TileSlot& slot = *task.slot;
         slot.anyActive = slot.anyActive || task.anyActive;
+        if (slot.current.kind == Step::Normals) {
+            slot.smoothingSeconds = task.seconds;
+        }
         if (++slot.done < slot.tasks) {
             return;
         }
@@ -255,6 +317,7 @@ private:
             ++finishedTiles;
             StartNextTile(slot);
         }
+        changes.fetch_add(1, std::memory_order_relaxed);
         wake.notify_all();
     }
 
@@ -298,9 +361,12 @@ private:
         case Step::Intersect:
             e.IntersectPass(w);
             break;
-        case Step::Normals:
+        case Step::Normals: {
+            const auto start = std::chrono::steady_clock::now();
             e.NormalsPass(w);
+            task.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             break;
+        }
         case Step::Shade:
             // The left eye's colours in the right half of a stereo pair are traced again from the
             // right eye: they need no shading.
@@ -329,6 +395,8 @@ private:
     std::uint32_t slotsInUse;
     std::mutex mutex;
     std::condition_variable wake;
+    // Counts the changes that may bring new tasks; threads out of work watch it.
+    std::atomic<std::uint64_t> changes{0};
     std::vector<TileSlot> slotList;
     std::uint32_t columns = 0;
     std::uint32_t rows = 0;
@@ -345,15 +413,28 @@ private:
 } // namespace
 
 bool Corvex::AllocRayArray(std::uint64_t bytes) {
+    // The last render's block serves again when it has the size wanted, as between the frames of
+    // an animation: its pages are in place already, and touching fresh ones costs far more than
+    // tracing them at small sizes.
+    if (rays && rayBytes == bytes) {
+        return true;
+    }
     FreeRayArray();
     // Records aligned to cache lines take two lines each instead of three, and the walks are
     // bound by fetching them.
     // Each record is cleared when its tile starts, by the thread that takes it: clearing every
     // tile in flight here would hold up the threads and a stop request.
+    const bool large = bytes >= kLargePage;
     void* block = nullptr;
-    if (posix_memalign(&block, 64, bytes) != 0) {
+    if (posix_memalign(&block, large ? kLargePage : 64, bytes) != 0) {
         return false;
     }
+#if defined(MADV_HUGEPAGE)
+    if (large) {
+        // Only a hint: without large pages the array works the same.
+        madvise(block, bytes, MADV_HUGEPAGE);
+    }
+#endif
     rays = static_cast<RayRecord*>(block);
     rayBytes = bytes;
     return true;
