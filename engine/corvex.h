@@ -104,6 +104,7 @@ public:
     int Traversals() const;
     // The steps of tracing a tile, each on the walker's rows of its tile (the normals on the whole
     // tile); false when the stop flag ended them.
+    // Fresh rays for the walker's rows, and no surface yet in their pixels of the depth buffer.
     void ResetRows(Walker& w) const;
     void SwitchToRightEye(Walker& w, std::uint32_t middle) const;
     void CastPrimaryRays(Walker& w) const;

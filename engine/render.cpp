@@ -537,10 +537,8 @@ bool Corvex::Render() {
     ctx.progress = 0;
 
     const std::uint32_t bits = background[3] < 1 ? 32 : 24;
+    // Each tile clears its own part of the depth buffer as it starts (ResetRows).
     ctx.AllocateBitmap(w, static_cast<std::int32_t>(h), static_cast<std::int32_t>(bits));
-    if (ctx.depth) {
-        std::fill(ctx.depth, ctx.depth + std::uint64_t(w) * h, std::numeric_limits<float>::infinity());
-    }
     const std::uint32_t slots =
         static_cast<std::uint32_t>(rayBytes / (kRayBytes * std::uint64_t(tileWidth) * tileHeight));
     TileScheduler scheduler(*this, std::max<std::uint32_t>(slots, 1));
@@ -560,7 +558,8 @@ bool Corvex::Render() {
                 // The thread ends with the render, so its whole clock is the render's.
                 timespec used{};
                 if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used) == 0) {
-                    ctx.helperProcessorTime += std::uint64_t(used.tv_sec) * 10000000 + std::uint64_t(used.tv_nsec) / 100;
+                    ctx.helperProcessorTime +=
+                        std::uint64_t(used.tv_sec) * 10000000 + std::uint64_t(used.tv_nsec) / 100;
                 }
             });
         } catch (const std::system_error&) {
@@ -590,6 +589,19 @@ void Corvex::ResetRows(Walker& w) const {
     for (RayRecord* r = first; r != end; ++r) {
         *r = RayRecord{};
         r->flags = RayRecord::Active | RayRecord::Background;
+    }
+    // The rows' pixels show no surface until a ray finds one. Each tile's threads clear their own:
+    // one thread clearing the whole buffer first would hold up the others, as its pages are new.
+    if (context && context->depth) {
+        const std::uint32_t a = static_cast<std::uint32_t>(antialiasing);
+        const std::uint64_t width = context->width;
+        for (std::uint32_t row = static_cast<std::uint32_t>(w.rowBegin) / a;
+             row < static_cast<std::uint32_t>(w.rowEnd) / a; ++row) {
+            float* const line = context->depth + row * width;
+            std::fill(line + static_cast<std::uint32_t>(w.tileX0) / a,
+                      line + static_cast<std::uint32_t>(w.tileX1) / a,
+                      std::numeric_limits<float>::infinity());
+        }
     }
 }
 
