@@ -15,12 +15,9 @@
 #include <thread>
 #include <vector>
 
-#if defined(__unix__)
-#include <sys/mman.h>
-#endif
-
 #include "engine/build_context.h"
 #include "engine/corvex.h"
+#include "engine/large_block.h"
 #include "engine/out_of_memory.h"
 #include "engine/walker.h"
 
@@ -51,10 +48,6 @@ unsigned char ToByte(double sum, double scale) {
 // takes up to milliseconds to wake (more under a hypervisor), while the next step of a tile is
 // often ready within a few hundred microseconds.
 constexpr std::chrono::microseconds kSpinBeforeSleep{1000};
-
-// Blocks of at least this size are aligned to it and asked for in large pages, so that their first
-// touch takes one page fault per 2 MiB instead of one per 4 KiB.
-constexpr std::size_t kLargePage = std::size_t(2) << 20;
 
 void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -424,17 +417,10 @@ bool Corvex::AllocRayArray(std::uint64_t bytes) {
     // bound by fetching them.
     // Each record is cleared when its tile starts, by the thread that takes it: clearing every
     // tile in flight here would hold up the threads and a stop request.
-    const bool large = bytes >= kLargePage;
-    void* block = nullptr;
-    if (posix_memalign(&block, large ? kLargePage : 64, bytes) != 0) {
+    void* const block = AllocateLargeBlock(bytes);
+    if (!block) {
         return false;
     }
-#if defined(MADV_HUGEPAGE)
-    if (large) {
-        // Only a hint: without large pages the array works the same.
-        madvise(block, bytes, MADV_HUGEPAGE);
-    }
-#endif
     rays = static_cast<RayRecord*>(block);
     rayBytes = bytes;
     return true;
