@@ -94,6 +94,11 @@ struct TileSlot {
     // How long the tile's last smoothing walk took: the next, of the other eye or the next pass,
     // takes about as long, and the tile's other steps should not hold it up.
     double smoothingSeconds = 0;
+    // Before the first smoothing walk, the rays that hit something in the strips intersected so far
+    // tell how long it will take.
+    std::uint64_t hits = 0;
+    std::uint32_t stripsIntersected = 0;
+    std::uint32_t strips = 0;
     std::uint32_t tasks = 0;
     std::uint32_t handed = 0;
     std::uint32_t done = 0;
@@ -103,7 +108,8 @@ struct Task {
     TileSlot* slot = nullptr;
     std::uint32_t strip = 0;
     bool anyActive = false;
-    double seconds = 0; // of a smoothing walk
+    double seconds = 0;     // of a smoothing walk
+    std::uint32_t hits = 0; // of the eye's first intersection
 };
 
 // Hands out the tiles from a shared counter and each tile's steps to the threads, keeping as many
@@ -220,6 +226,9 @@ private:
         slot.stepCount = slot.eyes * StepsPerEye() + 1;
         slot.step = 0;
         slot.smoothingSeconds = 0;
+        slot.hits = 0;
+        slot.stripsIntersected = 0;
+        slot.strips = static_cast<std::uint32_t>(CeilDiv(slot.y1 - slot.y0, stripHeight));
         BeginStep(slot);
     }
 
@@ -243,16 +252,15 @@ private:
 
     void BeginStep(TileSlot& slot) {
         slot.current = StepAt(slot, slot.step);
-        slot.tasks = slot.current.kind == Step::Normals
-                         ? 1
-                         : static_cast<std::uint32_t>(CeilDiv(slot.y1 - slot.y0, stripHeight));
+        slot.tasks = slot.current.kind == Step::Normals ? 1 : slot.strips;
         slot.handed = 0;
         slot.done = 0;
         slot.anyActive = false;
     }
 
     // The smoothing walks first, as each holds up a whole tile; then the strips of the tile whose
-    // smoothing took longest, which is likely to hold up the end of the picture; then of the oldest.
+    // smoothing took longest, or before any smoothing of the tile with the most hits to smooth,
+    // which is likely to hold up the end of the picture; then of the oldest.
     bool Take(Task& task) {
         TileSlot* best = nullptr;
         const auto before = [](const TileSlot& a, const TileSlot& b) {
@@ -263,6 +271,11 @@ private:
             }
             if (a.smoothingSeconds != b.smoothingSeconds) {
                 return a.smoothingSeconds > b.smoothingSeconds;
+            }
+            const double hitsA = ExpectedHits(a);
+            const double hitsB = ExpectedHits(b);
+            if (hitsA != hitsB) {
+                return hitsA > hitsB;
             }
             return a.tile < b.tile;
         };
@@ -281,11 +294,22 @@ private:
         return true;
     }
 
+    // A tile none of whose strips is being intersected yet comes first with one strip, to find out.
+    static double ExpectedHits(const TileSlot& slot) {
+        if (slot.stripsIntersected == 0) {
+            return slot.handed == 0 ? std::numeric_limits<double>::infinity() : 0;
+        }
+        return double(slot.hits) * slot.strips / slot.stripsIntersected;
+    }
+
     void Finish(const Task& task) {
         TileSlot& slot = *task.slot;
         slot.anyActive = slot.anyActive || task.anyActive;
         if (slot.current.kind == Step::Normals) {
             slot.smoothingSeconds = task.seconds;
+        } else if (slot.current.kind == Step::Intersect && slot.current.first) {
+            slot.hits += task.hits;
+            ++slot.stripsIntersected;
         }
         if (++slot.done < slot.tasks) {
             return;
@@ -353,6 +377,9 @@ private:
         switch (step.kind) {
         case Step::Intersect:
             e.IntersectPass(w);
+            if (step.first) {
+                task.hits = CountActive(w);
+            }
             break;
         case Step::Normals: {
             const auto start = std::chrono::steady_clock::now();
@@ -365,7 +392,7 @@ private:
             // right eye: they need no shading.
             e.ShadePass(w, e.stereo && !step.rightEye ? static_cast<std::int32_t>(middle) + 1 : w.tileX1);
             if (step.pass + 1 < std::max(e.tracingDepth, 1)) {
-                task.anyActive = AnyActive(w);
+                task.anyActive = CountActive(w) > 0;
             }
             break;
         case Step::Finish:
@@ -373,15 +400,14 @@ private:
         }
     }
 
-    static bool AnyActive(const Walker& w) {
+    static std::uint32_t CountActive(const Walker& w) {
+        std::uint32_t count = 0;
         for (std::int32_t y = w.rowBegin; y < w.rowEnd; ++y) {
             for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
-                if (w.RayAt(x, y).flags & RayRecord::Active) {
-                    return true;
-                }
+                count += (w.RayAt(x, y).flags & RayRecord::Active) != 0;
             }
         }
-        return false;
+        return count;
     }
 
     Corvex& e;
