@@ -192,6 +192,8 @@ private:
             if (std::chrono::steady_clock::now() >= until) {
                 return false;
             }
+            // On a busy machine the core goes to whoever has work meanwhile.
+            std::this_thread::yield();
         }
     }
 
