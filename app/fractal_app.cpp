@@ -130,7 +130,7 @@ CFractalDoc* CFractalApp::OpenNewDocument() {
 
 void CFractalApp::OnAppAbout() {
     CAboutDlg about(AfxGetMainWidget());
-    about.DoModal();
+    RunModal(about);
 }
 
 void CFractalApp::OnFileNew() {

@@ -184,12 +184,11 @@ void CFractalDoc::OnImageSize(UINT id) {
         const auto& size = kImageSizes[id - ID_SIZE_FIRST];
         context->SetRequestedSize(size.width, size.height);
     } else if (id == ID_SIZE_CUSTOM) {
-        CSizeDialog dialog(AfxGetMainWidget());
-        dialog.customWidth = std::uint32_t(context->requestedWidth);
-        dialog.customHeight = std::uint32_t(context->requestedHeight);
-        if (dialog.DoModal() != IDOK)
+        CSizeDialog dialog(std::uint32_t(context->requestedWidth), std::uint32_t(context->requestedHeight),
+                           AfxGetMainWidget());
+        if (RunModal(dialog) != QDialog::Accepted)
             return;
-        context->SetRequestedSize(std::int32_t(dialog.customWidth), std::int32_t(dialog.customHeight));
+        context->SetRequestedSize(std::int32_t(dialog.CustomWidth()), std::int32_t(dialog.CustomHeight()));
     }
     fixedSize = id != ID_SIZE_USE_WINDOW;
     sizeCommand = std::int32_t(id);

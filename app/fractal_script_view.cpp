@@ -146,11 +146,6 @@ void CFractalScriptView::OnActivateView(bool activate, CView* activateView, CVie
     CScintillaView::OnActivateView(activate, activateView, deactivateView);
 }
 
-void CFractalScriptView::OnShowFindReplaceDialog(CScintillaFindReplaceDlg& dialog) {
-    CTranslator* translator = g_pTranslator ? g_pTranslator : GetTranslator();
-    translator->TranslateDialog(&dialog, int(dialog.GetDlgCtrlID()));
-}
-
 void CFractalScriptView::ReloadText() {
     auto* doc = dynamic_cast<CFractalDoc*>(GetDocument());
     if (!doc)

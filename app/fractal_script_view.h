@@ -27,8 +27,6 @@ public:
     void OnInitialUpdate() override;
     // Makes the document the active one (the status bar and the log's jumps follow it).
     void OnActivateView(bool activate, CView* activateView, CView* deactivateView) override;
-    // The Find and Replace dialogs in the interface language, like the program's own dialogs.
-    void OnShowFindReplaceDialog(CScintillaFindReplaceDlg& dialog) override;
     // The engine rewrote the script: the editor shows the document's text again, with nothing to undo.
     void ReloadText();
 

@@ -151,8 +151,8 @@ void CMainFrame::OnBuildAutobuild() {
 }
 
 void CMainFrame::OnViewOptions() {
-    COptionsPropertySheet sheet(this);
-    sheet.DoModal();
+    COptionsDialog options(this);
+    RunModal(options);
 }
 
 void CMainFrame::OnWindowNext() {

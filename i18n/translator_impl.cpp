@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -29,9 +30,19 @@ QString languagePath(const std::u16string& fileName) {
 
 CTranslator* g_pTranslator = nullptr;
 
+namespace {
+CTranslator* g_pBeingMade = nullptr;
+}
+
 CTranslator* GetTranslator() {
     g_pTranslator = new CTranslatorImpl;
     return g_pTranslator;
+}
+
+CTranslator* TheTranslator() {
+    if (g_pTranslator)
+        return g_pTranslator;
+    return g_pBeingMade ? g_pBeingMade : GetTranslator();
 }
 
 bool IsEnglishUI() {
@@ -39,10 +50,13 @@ bool IsEnglishUI() {
 }
 
 CTranslatorImpl::CTranslatorImpl() {
-    FindLanguages();
-    SetLanguage(m_nCurrentIndex);
     for (const IdKeyPair& pair : IdKeyTable)
         m_idNames.emplace(pair.id, pair.key);
+    // Windows that retranslate on the language change this sends ask for this translator.
+    CTranslator* outer = std::exchange(g_pBeingMade, this);
+    FindLanguages();
+    SetLanguage(m_nCurrentIndex);
+    g_pBeingMade = outer;
 }
 
 void CTranslatorImpl::FindLanguages() {

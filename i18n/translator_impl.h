@@ -20,9 +20,6 @@ public:
     const char16_t* Translate(const char* section, const char* key, const char16_t* defaultText,
                               const char16_t* originalText) override;
     void TranslateMenu(CMenu menu, const char* const* keys) override;
-    void TranslateWindow(QWidget* window, const char* section) override;
-    void TranslateDialog(QWidget* window, int dialogId) override;
-    void TranslateItem(QWidget* window, const char* section, unsigned itemId) override;
     void SetString(const char* key, const char16_t* text) override;
     const std::vector<std::u16string>& GetLanguageNames() override;
     void SetLanguage(int index) override;

@@ -1,62 +1,16 @@
 #include "i18n/translator_impl.h"
 
-#include "platform/framework/controls.h"
-
-#include <QWidget>
 #include <cstring>
 
 namespace {
 
-constexpr int kWindowTextMax = 4095;
 constexpr int kMenuTextMax = 1023;
-constexpr unsigned kNoTranslateQualityValue = 1038;
-
-// A control the dialog hides has no visible style, whether or not the dialog is shown yet.
-bool hasVisibleStyle(const QWidget* w) {
-    return !(w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide));
-}
 
 bool isSkippedMenuCommand(unsigned id) {
     return id == 0 || id >= 65280 || (id >= 57617 && id <= 57631) || (id >= 32750 && id <= 32763);
 }
 
 } // namespace
-
-void CTranslatorImpl::TranslateItem(QWidget* window, const char* section, unsigned itemId) {
-    if (!window)
-        return;
-    const char* key = itemId == 0   ? "CAPTION"
-                      : itemId == 1 ? "OK"
-                      : itemId == 2 ? "CANCEL"
-                                    : GetIdName(int(itemId));
-    if (!key)
-        return;
-    const QString text = WindowText(window).left(kWindowTextMax);
-    if (const char16_t* t = Translate(section, key, Utf16Of(text), Utf16Of(text)))
-        SetWindowText(window, QStringOf(t));
-}
-
-void CTranslatorImpl::TranslateWindow(QWidget* window, const char* section) {
-    if (!window)
-        return;
-    TranslateItem(window, section, 0);
-    for (QWidget* child : ChildWindows(window)) {
-        if (!hasVisibleStyle(child))
-            continue;
-        const QString kind = WindowClassName(child);
-        if (!(kind == QLatin1String("Static") && !IsBitmapStatic(child)) && kind != QLatin1String("Button"))
-            continue;
-        const unsigned id = ControlIdOf(child);
-        if (id == 0 || id == unsigned(-1) || id == kNoTranslateQualityValue)
-            continue;
-        TranslateItem(child, section, id);
-    }
-}
-
-void CTranslatorImpl::TranslateDialog(QWidget* window, int dialogId) {
-    if (const char* key = GetIdName(dialogId))
-        TranslateWindow(window, key);
-}
 
 const char16_t* CTranslatorImpl::TranslateMenuCommand(unsigned commandId, const char16_t* currentText) {
     const char* key = GetIdName(int(commandId));

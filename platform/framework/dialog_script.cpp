@@ -1,5 +1,7 @@
 #include "platform/framework/dialog_script.h"
 
+#include <QDialog>
+
 ScriptedDialogs::ScriptedDialogs() {
     AfxSetMessageBoxHandler([this](const MessageBoxRequest& request) {
         QMutexLocker lock(&m_mutex);
@@ -23,13 +25,13 @@ ScriptedDialogs::ScriptedDialogs() {
         m_fileAnswers.pop_front();
         return answer.path.isNull() ? std::nullopt : std::optional<FileDialogAnswer>(answer);
     });
-    AfxSetModalDialogHandler([this](CDialog& dialog) {
+    SetModalDialogHandler([this](QDialog& dialog) {
         ModalDialogHandler handler;
         {
             QMutexLocker lock(&m_mutex);
             if (m_dialogAnswers.empty()) {
                 ++m_unexpected;
-                return IDCANCEL;
+                return int(QDialog::Rejected);
             }
             handler = std::move(m_dialogAnswers.front());
             m_dialogAnswers.pop_front();
@@ -41,7 +43,7 @@ ScriptedDialogs::ScriptedDialogs() {
 ScriptedDialogs::~ScriptedDialogs() {
     AfxSetMessageBoxHandler({});
     AfxSetFileDialogHandler({});
-    AfxSetModalDialogHandler({});
+    SetModalDialogHandler({});
 }
 
 void ScriptedDialogs::AnswerMessageBox(int answer) {

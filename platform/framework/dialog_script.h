@@ -1,9 +1,9 @@
 #ifndef QV_PLATFORM_FRAMEWORK_DIALOG_SCRIPT_H
 #define QV_PLATFORM_FRAMEWORK_DIALOG_SCRIPT_H
 
-#include "platform/framework/dialog.h"
 #include "platform/framework/file_dialog.h"
 #include "platform/framework/message_box.h"
+#include "platform/modal/modal.h"
 
 #include <QMutex>
 #include <deque>

@@ -8,6 +8,7 @@
 #include "platform/framework/print_info.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPrinter>
 #include <cstdlib>
@@ -106,11 +107,12 @@ TEST_F(ImageViewTest, CustomSize_RefusesBadNumbersWithTheirMessagesAndCancelChan
         dialogs.Clear();
         doc->context->SetRequestedSize(320, 240);
         QString shownWidth;
-        dialogs.AnswerDialog([&](CDialog& d) {
-            shownWidth = d.GetDlgItemText(IDC_EDIT1);
-            d.SetDlgItemText(IDC_EDIT1, QString::fromLatin1(c.width));
-            d.SetDlgItemText(IDC_EDIT2, QString::fromLatin1(c.height));
-            return IDOK;
+        dialogs.AnswerDialog([&](QDialog& d) {
+            auto& size = dynamic_cast<CSizeDialog&>(d);
+            shownWidth = size.WidthField()->text();
+            size.WidthField()->setText(QString::fromLatin1(c.width));
+            size.HeightField()->setText(QString::fromLatin1(c.height));
+            return int(QDialog::Accepted);
         });
         if (c.message)
             dialogs.AnswerMessageBox(IDOK);
@@ -127,7 +129,7 @@ TEST_F(ImageViewTest, CustomSize_RefusesBadNumbersWithTheirMessagesAndCancelChan
         }
     }
     doc->OnImageSize(32750);
-    dialogs.AnswerDialog([](CDialog&) { return IDCANCEL; });
+    dialogs.AnswerDialog([](QDialog&) { return int(QDialog::Rejected); });
     doc->OnImageSize(ID_SIZE_CUSTOM);
     EXPECT_EQ(doc->sizeCommand, 32750);
     EXPECT_EQ(doc->context->requestedWidth, 100);

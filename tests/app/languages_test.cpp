@@ -10,13 +10,17 @@
 #include "platform/scintilla/find_replace_dlg.h"
 #include "platform/scintilla/scintilla_view.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabWidget>
 #include <functional>
 #include <map>
 #include <set>
@@ -88,22 +92,22 @@ protected:
     }
 
     // Runs the Options sheet with F4; answer returns the button.
-    void RunOptions(std::function<int(COptionsPropertySheet&)> answer) {
-        dialogs.AnswerDialog([&](CDialog& d) { return answer(dynamic_cast<COptionsPropertySheet&>(d)); });
+    void RunOptions(std::function<int(COptionsDialog&)> answer) {
+        dialogs.AnswerDialog([&](QDialog& d) { return answer(dynamic_cast<COptionsDialog&>(d)); });
         frame->TranslateAccelerator(Qt::Key_F4);
     }
     void ChooseLanguage(int index) {
-        RunOptions([&](COptionsPropertySheet& sheet) {
-            sheet.SetActivePage(0);
+        RunOptions([&](COptionsDialog& sheet) {
+            sheet.Tabs()->setCurrentIndex(0);
             sheet.LanguagePage()->ComboBox()->setCurrentIndex(index);
-            return IDOK;
+            return int(QDialog::Accepted);
         });
     }
     QStringList OptionsTabs() {
         QStringList tabs;
-        RunOptions([&](COptionsPropertySheet& sheet) {
-            tabs << sheet.GetTabText(0) << sheet.GetTabText(1);
-            return IDCANCEL;
+        RunOptions([&](COptionsDialog& sheet) {
+            tabs << sheet.Tabs()->tabText(0) << sheet.Tabs()->tabText(1);
+            return int(QDialog::Rejected);
         });
         return tabs;
     }
@@ -212,11 +216,11 @@ TEST_F(LanguagesTest, EveryLookupOfTheProgramFindsATextInBothLanguages) {
         ASSERT_TRUE(StartApp());
         EXPECT_EQ(g_nLangID, langId);
 
-        dialogs.AnswerDialog([](CDialog&) { return IDOK; });
+        dialogs.AnswerDialog([](QDialog&) { return int(QDialog::Accepted); });
         frame->OnCommand(ID_APP_ABOUT);
-        RunOptions([](COptionsPropertySheet& sheet) {
-            sheet.SetActivePage(1 - sheet.GetActiveIndex());
-            return IDCANCEL;
+        RunOptions([](COptionsDialog& sheet) {
+            sheet.Tabs()->setCurrentIndex(1 - sheet.Tabs()->currentIndex());
+            return int(QDialog::Rejected);
         });
         for (UINT command : {ID_EDIT_FIND, ID_EDIT_REPLACE})
             frame->OnCommand(command);
@@ -230,52 +234,66 @@ TEST_F(LanguagesTest, EveryLookupOfTheProgramFindsATextInBothLanguages) {
 
 TEST_F(LanguagesTest, FindAndReplaceDialogsSpeakTheInterfaceLanguageEachTimeTheyShow) {
     using Dialog = CScintillaFindReplaceDlg;
-    const auto expectTexts = [](const char* title,
-                                std::initializer_list<std::pair<UINT, const char*>> texts) {
+    // The text of a label, a button or a group box, by the widget's name.
+    const auto textOf = [](const QWidget* widget) {
+        if (auto* label = qobject_cast<const QLabel*>(widget))
+            return label->text();
+        if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+            return button->text();
+        return static_cast<const QGroupBox*>(widget)->title();
+    };
+    const auto expectTexts = [&](const char* title,
+                                 std::initializer_list<std::pair<const char*, const char*>> texts) {
         Dialog* dialog = CScintillaView::GetFindReplaceDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(title));
-        for (const auto& [id, text] : texts)
-            EXPECT_EQ(dialog->GetDlgItemText(id), QString::fromUtf8(text)) << id;
+        for (const auto& [name, text] : texts) {
+            const QWidget* widget = dialog->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_NE(widget, nullptr) << name;
+            EXPECT_EQ(textOf(widget), QString::fromUtf8(text)) << name;
+        }
     };
     ChooseLanguage(1);
     frame->OnCommand(ID_EDIT_FIND);
-    expectTexts("Найти", {{Dialog::IDC_FIND_WHAT_LABEL, "&Что искать:"},
-                          {Dialog::IDC_WHOLE_WORD, "Только слово &целиком"},
-                          {Dialog::IDC_MATCH_CASE, "С учётом &регистра"},
-                          {Dialog::IDC_REGEXP, "Ре&гулярное выражение"},
-                          {Dialog::IDC_DIRECTION, "Направление"},
-                          {Dialog::IDC_UP, "&Вверх"},
-                          {Dialog::IDC_DOWN, "Вн&из"},
-                          {IDOK, "Найти &далее"},
-                          {IDCANCEL, "Отмена"}});
+    expectTexts("Найти", {{"findWhatLabel", "&Что искать:"},
+                          {"wholeWord", "Только слово &целиком"},
+                          {"matchCase", "С учётом &регистра"},
+                          {"regularExpression", "Ре&гулярное выражение"},
+                          {"direction", "Направление"},
+                          {"up", "&Вверх"},
+                          {"down", "Вн&из"},
+                          {"findNext", "Найти &далее"},
+                          {"cancel", "Отмена"}});
 
+    // An open dialog follows the change of language at once.
     ChooseLanguage(2);
+    ProcessEvents();
+    expectTexts("Suchen", {{"findWhatLabel", "Suchen &nach:"}, {"findNext", "&Weitersuchen"}});
     frame->OnCommand(ID_EDIT_REPLACE);
-    expectTexts("Ersetzen", {{Dialog::IDC_FIND_WHAT_LABEL, "Suchen &nach:"},
-                             {Dialog::IDC_REPLACE_WITH_LABEL, "Ersetzen &durch:"},
-                             {Dialog::IDC_REPLACE, "&Ersetzen"},
-                             {Dialog::IDC_REPLACE_ALL, "Alle erse&tzen"},
-                             {IDOK, "&Weitersuchen"},
-                             {Dialog::IDC_UP, "&Up"}});
+    expectTexts("Ersetzen", {{"findWhatLabel", "Suchen &nach:"},
+                             {"replaceWithLabel", "Ersetzen &durch:"},
+                             {"replace", "&Ersetzen"},
+                             {"replaceAll", "Alle erse&tzen"},
+                             {"findNext", "&Weitersuchen"}});
 
     // The same dialog shown again after a change of language.
+    CScintillaView::GetFindReplaceDialog()->hide();
     ChooseLanguage(0);
     frame->OnCommand(ID_EDIT_REPLACE);
-    expectTexts("Replace", {{Dialog::IDC_REPLACE_WITH_LABEL, "Re&place with:"},
-                            {Dialog::IDC_REPLACE_ALL, "Replace &All"},
-                            {IDOK, "&Find Next"},
-                            {IDCANCEL, "Cancel"}});
+    expectTexts("Replace", {{"replaceWithLabel", "Re&place with:"},
+                            {"replaceAll", "Replace &All"},
+                            {"findNext", "&Find Next"},
+                            {"cancel", "Cancel"}});
     CScintillaView::GetFindReplaceDialog()->close();
 }
 
 TEST_F(LanguagesTest, AboutBoxIsCaptionedInTheInterfaceLanguage) {
     RestartIn(1049);
     QString caption, authors;
-    dialogs.AnswerDialog([&](CDialog& dialog) {
+    dialogs.AnswerDialog([&](QDialog& dialog) {
         caption = dialog.windowTitle();
-        authors = dialog.GetDlgItemText(IDC_ABOUTBOX_AUTHORS);
-        return IDOK;
+        authors = dynamic_cast<CAboutDlg&>(dialog).AuthorsText();
+        return int(QDialog::Accepted);
     });
     frame->OnCommand(ID_APP_ABOUT);
     EXPECT_EQ(caption, "О программе Quorvane");

@@ -13,7 +13,9 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QMdiArea>
+#include <QPalette>
 #include <QUrl>
 #include <vector>
 
@@ -83,10 +85,16 @@ TEST_F(ShellTest, HelpSaysWhyAPageThatCannotBeReadDoesNotOpen) {
 TEST_F(ShellTest, AboutBoxShowsTheVersionAndOpensTheLink) {
     OpenRequests opened;
     QString version;
-    dialogs.AnswerDialog([&](CDialog& dialog) {
-        version = dialog.GetDlgItemText(IDC_ABOUTBOX_VERSION);
-        static_cast<CAboutDlg&>(dialog).OnLinkClicked();
-        return IDOK;
+    dialogs.AnswerDialog([&](QDialog& dialog) {
+        auto& about = dynamic_cast<CAboutDlg&>(dialog);
+        version = about.VersionText();
+        EXPECT_EQ(about.Link()->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_EQ(about.Link()->palette().color(QPalette::WindowText), QColor(0, 0, 238));
+        about.SetHover(true);
+        EXPECT_EQ(about.Link()->palette().color(QPalette::WindowText),
+                  about.Link()->palette().color(QPalette::Highlight));
+        about.OnLinkClicked();
+        return int(QDialog::Accepted);
     });
     frame->OnCommand(ID_APP_ABOUT);
     EXPECT_EQ(version, "Quorvane Version 1.7.6");

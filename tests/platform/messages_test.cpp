@@ -1,8 +1,8 @@
 #include "tests/platform/framework_fixture.h"
 
-#include "platform/framework/dialog.h"
 #include "platform/framework/file_dialog.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -131,50 +131,50 @@ TEST_F(MessagesTest, CancelledFileDialogReturnsCancel) {
 
 namespace {
 
-class SizeDialog : public CDialog {
+// Takes a number only: a refused accept keeps it open.
+class NumberDialog : public QDialog {
 public:
-    SizeDialog() : CDialog(136) {}
-    void CreateControls() override {
-        AddControl(1021, new QLabel("Width"));
-        edit = AddControl(1011, new QLineEdit);
-        AddButton(IDOK, "OK", true);
-        AddButton(IDCANCEL, "Cancel");
-    }
-    bool DoDataExchange(bool save) override {
-        if (!save) {
-            edit->setText(QString::number(width));
-            return true;
-        }
+    NumberDialog() { edit = new QLineEdit("320", this); }
+    void accept() override {
         bool ok = false;
         const int value = edit->text().toInt(&ok);
         if (!ok)
-            return false;
-        width = value;
-        return true;
+            return;
+        number = value;
+        QDialog::accept();
     }
-    int width = 320;
+    int number = 320;
     QLineEdit* edit = nullptr;
 };
 
 } // namespace
 
-TEST_F(MessagesTest, ModalDialogIsAnsweredThroughItsControlIds) {
-    SizeDialog dialog;
-    dialogs.AnswerDialog([](CDialog& d) {
-        EXPECT_EQ(d.GetDlgItemText(1011), "320");
-        EXPECT_EQ(d.GetDlgItemText(IDOK), "OK");
-        d.SetDlgItemText(1011, "640");
-        return IDOK;
+TEST_F(MessagesTest, ModalDialogIsAnsweredWithItsButtonAndARefusedAcceptIsACancel) {
+    NumberDialog dialog;
+    dialogs.AnswerDialog([](QDialog& d) {
+        auto& numbers = static_cast<NumberDialog&>(d);
+        EXPECT_EQ(numbers.edit->text(), "320");
+        numbers.edit->setText("640");
+        return int(QDialog::Accepted);
     });
-    EXPECT_EQ(dialog.DoModal(), IDOK);
-    EXPECT_EQ(dialog.width, 640);
+    EXPECT_EQ(RunModal(dialog), QDialog::Accepted);
+    EXPECT_EQ(dialog.number, 640);
 
-    dialogs.AnswerDialog([](CDialog& d) {
-        d.SetDlgItemText(1011, "1024");
-        return IDCANCEL;
+    dialogs.AnswerDialog([](QDialog& d) {
+        static_cast<NumberDialog&>(d).edit->setText("1024");
+        return int(QDialog::Rejected);
     });
-    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-    EXPECT_EQ(dialog.width, 640);
+    EXPECT_EQ(RunModal(dialog), QDialog::Rejected);
+    dialogs.AnswerDialog([](QDialog& d) {
+        static_cast<NumberDialog&>(d).edit->setText("many");
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(RunModal(dialog), QDialog::Rejected);
+    EXPECT_EQ(dialog.number, 640);
+
+    EXPECT_EQ(RunModal(dialog), QDialog::Rejected) << "a dialog nobody expected is cancelled";
+    EXPECT_EQ(dialogs.Unexpected(), 1);
+    dialogs.Clear();
 }
 
 TEST_F(MessagesTest, HandlesReachLiveWindowsOnlyFromAnyThread) {
