@@ -5,9 +5,12 @@
 #include "platform/framework/dialog_script.h"
 #include "video/options/video_codec_options_page.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -171,4 +174,41 @@ TEST_F(OptionsSheetTest, EnterInTheLanguageListConfirmsTheDialog) {
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_EQ(menuTranslations, 1);
+}
+
+TEST_F(OptionsSheetTest, EachLanguageShowsEveryTextOfBothPagesWhole) {
+    for (const char* name : {"lang_ru.txt", "lang_de.txt"})
+        QFile::remove(dir.filePath(QLatin1String(name)));
+    CopyShippedLanguageFiles();
+    const char* const names[] = {"en", "ru", "de"};
+    for (int language = 0; language < 3; ++language) {
+        SCOPED_TRACE(names[language]);
+        Translator().SetLanguage(language);
+        g_nOptionsTab = 1; // the codec page filled, as the user sees it
+        COptionsDialog sheet(nullptr);
+        sheet.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sheet.CodecPage()->findChild<QLabel*>()->text(),
+                  (QStringList{"&Compressor:", "Ко&мпрессор:", "&Kompressor:"}[language]));
+        for (QWidget* page :
+             {static_cast<QWidget*>(sheet.LanguagePage()), static_cast<QWidget*>(sheet.CodecPage())}) {
+            EXPECT_GE(page->width(), page->minimumSizeHint().width());
+            EXPECT_GE(page->height(), page->minimumSizeHint().height());
+        }
+        // Every text fits its widget: nothing is cut off in any language.
+        for (QLabel* label : sheet.CodecPage()->findChildren<QLabel*>())
+            EXPECT_GE(label->width(), label->minimumSizeHint().width()) << label->text().toStdString();
+        for (QAbstractButton* button : sheet.findChildren<QAbstractButton*>())
+            if (button->isVisible())
+                EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->text().toStdString();
+        for (int tab = 0; tab < 2; ++tab) {
+            sheet.Tabs()->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            const QString folder = QStringLiteral(QV_OUTPUT_DIR "/../test-artefacts");
+            QDir().mkpath(folder);
+            EXPECT_TRUE(sheet.grab().save(
+                folder + QStringLiteral("/options_%1_%2.png").arg(names[language]).arg(tab)));
+        }
+        sheet.reject();
+    }
 }
