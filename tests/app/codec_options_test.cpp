@@ -7,7 +7,6 @@
 #include "video/options/video_codec_options_page.h"
 #include "video/video_recorder.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -19,7 +18,6 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTimer>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -247,12 +245,9 @@ TEST_F(CodecOptionsTest, ANumberThatIsNotValidKeepsTheSheetOpen) {
 TEST_F(CodecOptionsTest, ConfigurationMadeOnThePageIsRecordedShownAgainAndSaved) {
     RunCodecPage([&](COptionsDialog&, Page& page) {
         Choose(page, kPng);
-        // The codec's box is modal: it is answered once it shows.
-        QTimer::singleShot(0, [] {
-            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            box->findChild<QSpinBox*>("level")->setValue(1);
-            box->accept();
+        dialogs.AnswerDialog([](QDialog& box) {
+            box.findChild<QSpinBox*>("level")->setValue(1);
+            return int(QDialog::Accepted);
         });
         page.OnConfigure();
         EXPECT_EQ(page.CodecSettings(), (std::vector<int32_t>{4, 1}));
