@@ -1,16 +1,11 @@
 #include "platform/framework/controls.h"
 
 #include <QAbstractButton>
-#include <QBoxLayout>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QSlider>
-#include <QTextEdit>
 
 namespace {
 const char* const kControlIdProperty = "qv_control_id";
@@ -24,52 +19,16 @@ UINT ControlIdOf(const QWidget* control) {
     return control ? control->property(kControlIdProperty).toUInt() : 0;
 }
 
-void AddControlTo(QWidget* parent, UINT id, QWidget* control) {
-    control->setParent(parent);
-    SetControlId(control, id);
-    if (!parent->layout())
-        new QVBoxLayout(parent);
-    parent->layout()->addWidget(control);
-}
-
 QWidget* FindControl(const QWidget* parent, UINT id) {
     if (!parent)
         return nullptr;
-    for (QWidget* w : ChildWindows(parent))
+    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (ControlIdOf(w) == id)
             return w;
     for (QWidget* w : parent->findChildren<QWidget*>())
         if (ControlIdOf(w) == id)
             return w;
     return nullptr;
-}
-
-QList<QWidget*> ChildWindows(const QWidget* parent) {
-    return parent ? parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly) : QList<QWidget*>();
-}
-
-QString WindowClassName(const QWidget* control) {
-    if (qobject_cast<const QLabel*>(control))
-        return QStringLiteral("Static");
-    if (qobject_cast<const QAbstractButton*>(control) || qobject_cast<const QGroupBox*>(control))
-        return QStringLiteral("Button");
-    if (qobject_cast<const QLineEdit*>(control) || qobject_cast<const QPlainTextEdit*>(control) ||
-        qobject_cast<const QTextEdit*>(control))
-        return QStringLiteral("Edit");
-    if (qobject_cast<const QComboBox*>(control))
-        return QStringLiteral("ComboBox");
-    if (qobject_cast<const QListWidget*>(control))
-        return QStringLiteral("ListBox");
-    if (qobject_cast<const QScrollBar*>(control))
-        return QStringLiteral("ScrollBar");
-    if (qobject_cast<const QSlider*>(control))
-        return QStringLiteral("msctls_trackbar32");
-    return control ? QString::fromLatin1(control->metaObject()->className()) : QString();
-}
-
-bool IsBitmapStatic(const QWidget* control) {
-    const auto* label = qobject_cast<const QLabel*>(control);
-    return label && !label->pixmap().isNull();
 }
 
 QString WindowText(const QWidget* window) {
