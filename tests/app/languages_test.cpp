@@ -287,7 +287,7 @@ TEST_F(LanguagesTest, FindAndReplaceDialogsSpeakTheInterfaceLanguageEachTimeThey
     CScintillaView::GetFindReplaceDialog()->close();
 }
 
-TEST_F(LanguagesTest, AboutBoxIsCaptionedInTheInterfaceLanguage) {
+TEST_F(LanguagesTest, AboutAndCustomSizeDialogsSpeakTheInterfaceLanguage) {
     RestartIn(1049);
     QString caption, authors;
     dialogs.AnswerDialog([&](QDialog& dialog) {
@@ -298,6 +298,18 @@ TEST_F(LanguagesTest, AboutBoxIsCaptionedInTheInterfaceLanguage) {
     frame->OnCommand(ID_APP_ABOUT);
     EXPECT_EQ(caption, "О программе Quorvane");
     EXPECT_EQ(authors, "Авторы: разработчики Quorvane");
+
+    QStringList texts;
+    dialogs.AnswerDialog([&](QDialog& dialog) {
+        texts << dialog.windowTitle();
+        for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+            texts << button->text();
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            texts << label->text();
+        return int(QDialog::Rejected);
+    });
+    frame->OnCommand(ID_SIZE_CUSTOM);
+    EXPECT_EQ(texts, (QStringList{"Размер изображения", "ОК", "Отмена", "X"}));
 }
 
 TEST_F(LanguagesTest, RussianHelpPageIsBesideTheProgramWithTheSectionsOfTheEnglishOne) {
