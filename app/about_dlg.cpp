@@ -2,7 +2,6 @@
 
 #include "i18n/text_tags.h"
 #include "i18n/translator.h"
-#include <QIcon>
 #include "platform/system/shell_open.h"
 
 #include <QDialogButtonBox>
@@ -19,7 +18,8 @@ const char kAuthors[] = "Written by the Quorvane developers";
 
 } // namespace
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), m_strLink(QStringLiteral("https://quorvane.example/")) {
+CAboutDlg::CAboutDlg(QWidget* parent)
+    : QDialog(parent), m_strLink(QStringLiteral("https://quorvane.example/")) {
     setWindowTitle(QStringLiteral("About Quorvane"));
     TagText(this, "ABOUTBOX", "CAPTION");
     auto* layout = new QVBoxLayout(this);
@@ -37,7 +37,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), m_strLink(QStringLitera
     m_pAuthors = new QLabel;
     layout->addWidget(m_pAuthors);
     layout->addWidget(new QLabel(QStringLiteral("Scripts in, pictures out.")));
-    auto* buttons = new QDialogButtonBox;
+    auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
@@ -50,7 +50,8 @@ void CAboutDlg::Retranslate() {
     const bool russian = g_nLangID == unsigned(kLangIdRussian);
     m_pDescription->setText(russian ? QStringLiteral("Графо-направленные фракталы в трёх измерениях")
                                     : QString::fromLatin1(kDescription));
-    m_pAuthors->setText(russian ? QStringLiteral("Авторы: разработчики Quorvane") : QString::fromLatin1(kAuthors));
+    m_pAuthors->setText(russian ? QStringLiteral("Авторы: разработчики Quorvane")
+                                : QString::fromLatin1(kAuthors));
 }
 
 QString CAboutDlg::VersionText() const {

@@ -32,12 +32,13 @@ COptionsDialog::COptionsDialog(QWidget* parent)
     auto* buttons = new QDialogButtonBox;
     TagText(m_pOk, kSection, "OK");
     TagText(m_pCancel, kSection, "CANCEL");
-    m_pOk->setDefault(true);
     buttons->addButton(m_pOk, QDialogButtonBox::AcceptRole);
     buttons->addButton(m_pCancel, QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &COptionsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &COptionsDialog::reject);
     layout->addWidget(buttons);
+    // Only once in the dialog does a button become its default, the one Enter presses.
+    m_pOk->setDefault(true);
     // A remembered index that names no page opens the first.
     ShowPage(g_nOptionsTab >= 0 && g_nOptionsTab < m_pTabs->count() ? g_nOptionsTab : 0);
     connect(m_pTabs, &QTabWidget::currentChanged, this, &COptionsDialog::ShowPage);

@@ -24,12 +24,12 @@ CSizeDialog::CSizeDialog(std::uint32_t width, std::uint32_t height, QWidget* par
     layout->addWidget(m_pWidth, 0, 0);
     layout->addWidget(new QLabel(QStringLiteral("X")), 0, 1, Qt::AlignCenter);
     layout->addWidget(m_pHeight, 0, 2);
-    auto* ok = new QPushButton(QStringLiteral("OK"));
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
     TagText(ok, kSection, "OK");
     connect(ok, &QPushButton::clicked, this, &CSizeDialog::accept);
     layout->addWidget(ok, 1, 0);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     TagText(cancel, kSection, "CANCEL");
     connect(cancel, &QPushButton::clicked, this, &CSizeDialog::reject);
     layout->addWidget(cancel, 1, 2);

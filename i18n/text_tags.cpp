@@ -47,7 +47,8 @@ void show(QWidget* widget, const QString& text) {
 QString translated(const QByteArray& section, const QByteArray& key, const QString& english) {
     if (IsEnglishUI())
         return english;
-    const char16_t* text = TheTranslator()->Translate(section.constData(), key.constData(), nullptr, Utf16Of(english));
+    const char16_t* text =
+        TheTranslator()->Translate(section.constData(), key.constData(), nullptr, Utf16Of(english));
     return text ? QStringOf(text) : english;
 }
 

@@ -57,8 +57,8 @@ CScintillaFindReplaceDlg::CScintillaFindReplaceDlg(bool findOnly, QWidget* paren
     grid->addLayout(options, row, 0);
 
     // Replace always searches down, as the replaced text is left behind.
-    m_pUp = new QRadioButton(QStringLiteral("&Up"));
-    m_pDown = new QRadioButton(QStringLiteral("&Down"));
+    m_pUp = new QRadioButton(QStringLiteral("&Up"), this);
+    m_pDown = new QRadioButton(QStringLiteral("&Down"), this);
     m_pDown->setChecked(true);
     if (findOnly) {
         auto* direction = new QGroupBox(QStringLiteral("Direction"), this);
@@ -71,8 +71,6 @@ CScintillaFindReplaceDlg::CScintillaFindReplaceDlg(bool findOnly, QWidget* paren
         grid->addWidget(direction, row, 1);
     } else {
         // Never shown: the direction is always down.
-        m_pUp->setParent(this);
-        m_pDown->setParent(this);
         m_pUp->hide();
         m_pDown->hide();
     }
@@ -86,10 +84,12 @@ CScintillaFindReplaceDlg::CScintillaFindReplaceDlg(bool findOnly, QWidget* paren
         connect(button, &QPushButton::clicked, this, action);
         return button;
     };
-    addButton(QStringLiteral("&Find Next"), "findNext", "OK", &CScintillaFindReplaceDlg::FindNext)->setDefault(true);
+    addButton(QStringLiteral("&Find Next"), "findNext", "OK", &CScintillaFindReplaceDlg::FindNext)
+        ->setDefault(true);
     if (!findOnly) {
         addButton(QStringLiteral("&Replace"), "replace", "REPLACE", &CScintillaFindReplaceDlg::Replace);
-        addButton(QStringLiteral("Replace &All"), "replaceAll", "REPLACE_ALL", &CScintillaFindReplaceDlg::ReplaceAll);
+        addButton(QStringLiteral("Replace &All"), "replaceAll", "REPLACE_ALL",
+                  &CScintillaFindReplaceDlg::ReplaceAll);
     }
     addButton(QStringLiteral("Cancel"), "cancel", "CANCEL", &QDialog::hide);
     buttons->addStretch();

@@ -296,7 +296,7 @@ TEST_F(LanguagesTest, FindAndReplaceDialogsSpeakTheInterfaceLanguageEachTimeThey
     CScintillaView::GetFindReplaceDialog()->close();
 }
 
-TEST_F(LanguagesTest, AboutBoxIsCaptionedInTheInterfaceLanguage) {
+TEST_F(LanguagesTest, AboutAndCustomSizeDialogsSpeakTheInterfaceLanguage) {
     RestartIn(1049);
     QString caption, authors;
     dialogs.AnswerDialog([&](QDialog& dialog) {
@@ -307,6 +307,18 @@ TEST_F(LanguagesTest, AboutBoxIsCaptionedInTheInterfaceLanguage) {
     frame->Run(CommandId::HelpAbout);
     EXPECT_EQ(caption, "О программе Quorvane");
     EXPECT_EQ(authors, "Авторы: разработчики Quorvane");
+
+    QStringList texts;
+    dialogs.AnswerDialog([&](QDialog& dialog) {
+        texts << dialog.windowTitle();
+        for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+            texts << button->text();
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            texts << label->text();
+        return int(QDialog::Rejected);
+    });
+    frame->Run(CommandId::SizeCustom);
+    EXPECT_EQ(texts, (QStringList{"Размер изображения", "ОК", "Отмена", "X"}));
 }
 
 TEST_F(LanguagesTest, RussianHelpPageIsBesideTheProgramWithTheSectionsOfTheEnglishOne) {

@@ -66,6 +66,9 @@ CVideoCodecOptionsPage::CVideoCodecOptionsPage(CodecChoice& settings, QWidget* p
     grid->addWidget(tagged(new QLabel(QStringLiteral("KB/sec")), "KBPS"), 3, 2);
     grid->addWidget(m_configure, 4, 0);
     m_about->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // Enter confirms the Options dialog, even from this page.
+    m_configure->setAutoDefault(false);
+    m_about->setAutoDefault(false);
     grid->addWidget(m_about, 4, 1);
     grid->setRowStretch(5, 1);
     RetranslateTexts(this);
@@ -131,7 +134,8 @@ void CVideoCodecOptionsPage::Initialise() {
     OnKeyFrameCheck();
     OnDataRateCheck();
     // Connected once the list is filled: only the user's choices open codecs from here on.
-    connect(m_compressorList, &QComboBox::currentIndexChanged, this, &CVideoCodecOptionsPage::OnSelChangeCompressor);
+    connect(m_compressorList, &QComboBox::currentIndexChanged, this,
+            &CVideoCodecOptionsPage::OnSelChangeCompressor);
 }
 
 void CVideoCodecOptionsPage::ShowQualityPosition(int position) {
