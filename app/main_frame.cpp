@@ -106,6 +106,9 @@ void CMainFrame::CreateActions() {
             if (IsShortcut(key))
                 keys << QKeySequence(key);
         action->setShortcuts(keys);
+        // The keys work wherever the main window's part of the program has the keyboard: its
+        // document windows, the log (also floating) and the Find dialog; modal dialogs block them.
+        action->setShortcutContext(Qt::ApplicationShortcut);
         if (command.icon >= 0 && !strip.isNull())
             action->setIcon(strip.copy(command.icon * kToolBarImageSize, 0, kToolBarImageSize, kToolBarImageSize));
         action->setStatusTip(QString::fromUtf8(command.statusTip));

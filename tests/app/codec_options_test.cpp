@@ -6,7 +6,6 @@
 #include "video/options/video_codec_options_page.h"
 #include "video/video_recorder.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -14,11 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
-#include <QTimer>
+#include <QTabWidget>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -73,7 +71,8 @@ protected:
     FOURCC RecordedCode() {
         const QString path = dir.filePath("probe.avi");
         VideoRecorder recorder;
-        EXPECT_TRUE(recorder.Open(QFile::encodeName(path).constData(), 320, 240, g_videoCodec)) << recorder.lastError;
+        EXPECT_TRUE(recorder.Open(QFile::encodeName(path).constData(), 320, 240, g_videoCodec))
+            << recorder.lastError;
         recorder.SetSoftwareName();
         EXPECT_TRUE(recorder.AddFrame(std::vector<uint8_t>(230400, 0x40).data())) << recorder.lastError;
         recorder.Close();
@@ -206,10 +205,10 @@ TEST_F(CodecOptionsTest, QualityBarMovesWithinItsRangeAndSetsTheQuality) {
         int expected;
     };
     const Case cases[] = {
-        {95, Slider::SliderPageStepAdd, 100}, {5, Slider::SliderPageStepSub, 0},
-        {50, Slider::SliderPageStepAdd, 60},  {50, Slider::SliderSingleStepSub, 49},
+        {95, Slider::SliderPageStepAdd, 100},  {5, Slider::SliderPageStepSub, 0},
+        {50, Slider::SliderPageStepAdd, 60},   {50, Slider::SliderSingleStepSub, 49},
         {50, Slider::SliderSingleStepAdd, 51}, {100, Slider::SliderSingleStepAdd, 100},
-        {50, Slider::SliderToMinimum, 0},     {50, Slider::SliderToMaximum, 100},
+        {50, Slider::SliderToMinimum, 0},      {50, Slider::SliderToMaximum, 100},
     };
     RunCodecPage([&](COptionsDialog&, Page& page) {
         QScrollBar* bar = page.QualityBar();
@@ -245,12 +244,9 @@ TEST_F(CodecOptionsTest, ANumberThatIsNotValidKeepsTheSheetOpen) {
 TEST_F(CodecOptionsTest, ConfigurationMadeOnThePageIsRecordedShownAgainAndSaved) {
     RunCodecPage([&](COptionsDialog&, Page& page) {
         Choose(page, kPng);
-        // The codec's box is modal: it is answered once it shows.
-        QTimer::singleShot(0, [] {
-            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            box->findChild<QSpinBox*>("level")->setValue(1);
-            box->accept();
+        dialogs.AnswerDialog([](QDialog& box) {
+            box.findChild<QSpinBox*>("level")->setValue(1);
+            return int(QDialog::Accepted);
         });
         page.OnConfigure();
         EXPECT_EQ(page.CodecSettings(), (std::vector<int32_t>{4, 1}));
