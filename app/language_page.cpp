@@ -42,11 +42,6 @@ void CLanguagePage::OnSelChangeLanguage() {
     emit LanguageChosen();
 }
 
-void CLanguagePage::Accepted() {
-    if (TheTranslator()->GetLanguage() != m_nStartLanguage && g_translateMenus)
-        g_translateMenus();
-}
-
 void CLanguagePage::Rejected() {
     if (TheTranslator()->GetLanguage() != m_nStartLanguage)
         TheTranslator()->SetLanguage(m_nStartLanguage);

@@ -7,14 +7,12 @@ class QComboBox;
 class QLabel;
 
 // The Options page on which the user chooses the language; the choice shows
-// in the dialog at once, reaches the menus with OK and is taken back by Cancel.
+// in every window at once (Qt's language-change event) and is taken back by Cancel.
 class CLanguagePage : public QWidget {
     Q_OBJECT
 public:
     explicit CLanguagePage(QWidget* parent = nullptr);
 
-    // OK: the menus follow a language other than the one the page started with.
-    void Accepted();
     // Cancel: the language the page started with comes back.
     void Rejected();
 

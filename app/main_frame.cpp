@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -73,6 +74,8 @@ CMainFrame::CMainFrame() {
     connect(m_statusTimer, &QTimer::timeout, this, &CMainFrame::OnStatusTimer);
     // Ctrl+Break in X, and the lock keys' panes.
     qApp->installEventFilter(this);
+    // Paste follows the clipboard.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::UpdateActions);
 
     RetranslateMenus();
     LoadSettings();

@@ -10,8 +10,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-std::function<void()> g_translateMenus;
-
 namespace {
 
 constexpr char kSection[] = "OPTIONS_DLG";
@@ -66,7 +64,6 @@ void COptionsDialog::accept() {
         m_pTabs->setCurrentWidget(m_pCodecPage);
         return;
     }
-    m_pLanguagePage->Accepted();
     if (m_pCodecPage->IsInitialised())
         m_pCodecPage->Apply();
     QDialog::accept();

@@ -4,7 +4,6 @@
 #include "platform/modal/modal.h" // callers run the dialog with RunModal
 
 #include <QDialog>
-#include <functional>
 
 class CLanguagePage;
 class CVideoCodecOptionsPage;
@@ -13,10 +12,6 @@ class QTabWidget;
 
 // The page that was active when the Options dialog last closed ("TabIndex").
 extern int g_nOptionsTab;
-
-// Brings the application's menus into the current language; start-up sets it
-// to the application's menu translation.
-extern std::function<void()> g_translateMenus;
 
 // The Options dialog: the language page, then the video compression page, on
 // tabs, with OK and Cancel. It opens on the page last closed on; a page is

@@ -19,7 +19,6 @@ public:
     // Every widget then gets a QEvent::LanguageChange.
     virtual void SetLanguage(int index) = 0;
     virtual int GetLanguage() = 0;
-    virtual const char* GetIdName(int id) = 0;
 };
 
 // Null until the first user calls GetTranslator; the application deletes it.

@@ -1,6 +1,5 @@
 #include "i18n/translator_impl.h"
 
-#include "i18n/id_key_table.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,8 +49,6 @@ bool IsEnglishUI() {
 }
 
 CTranslatorImpl::CTranslatorImpl() {
-    for (const IdKeyPair& pair : IdKeyTable)
-        m_idNames.emplace(pair.id, pair.key);
     // Windows that retranslate on the language change this sends ask for this translator.
     CTranslator* outer = std::exchange(g_pBeingMade, this);
     FindLanguages();
@@ -118,11 +115,6 @@ const std::vector<std::u16string>& CTranslatorImpl::GetLanguageNames() {
     for (const LanguageRecord& record : m_languages)
         m_names.push_back(record.nativeName.empty() ? record.englishName : record.nativeName);
     return m_names;
-}
-
-const char* CTranslatorImpl::GetIdName(int id) {
-    auto it = m_idNames.find(id);
-    return it == m_idNames.end() ? nullptr : it->second.c_str();
 }
 
 void CTranslatorImpl::SetString(const char* key, const char16_t* text) {

@@ -23,7 +23,6 @@ public:
     const std::vector<std::u16string>& GetLanguageNames() override;
     void SetLanguage(int index) override;
     int GetLanguage() override { return m_nCurrentIndex; }
-    const char* GetIdName(int id) override;
 
     const char16_t* Lookup(const char* section, const char* key, const char16_t* defaultText,
                            const char16_t* originalText, bool englishMode);
@@ -41,7 +40,6 @@ public:
 
 private:
     int m_nLoadedLangId = 0;
-    std::map<int, std::string> m_idNames;
     std::vector<LanguageRecord> m_languages;
     const LanguageRecord* m_pCurrent = nullptr;
     std::vector<std::u16string> m_names;

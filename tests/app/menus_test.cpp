@@ -51,11 +51,14 @@ TEST_F(MenusTest, CommandTableDeclaresEachCommandOnceWithAUniqueKeyAndShortcut) 
     for (const Command& command : Commands()) {
         EXPECT_EQ(&CommandOf(command.id), &command) << command.name;
         EXPECT_TRUE(names.insert(command.name).second) << command.name;
-        if (command.key)
+        if (command.key) {
             EXPECT_TRUE(keys.insert(command.key).second) << command.key;
-        for (QKeyCombination key : command.shortcuts)
-            if (IsShortcut(key))
+        }
+        for (QKeyCombination key : command.shortcuts) {
+            if (IsShortcut(key)) {
                 EXPECT_TRUE(shortcuts.insert(key.toCombined()).second) << command.name;
+            }
+        }
     }
     EXPECT_EQ(names.size(), kCommandCount);
 }

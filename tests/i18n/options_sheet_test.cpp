@@ -30,7 +30,6 @@ protected:
         TranslatorTest::SetUp();
         WriteLanguageFile("lang_ru.txt", kRussian);
         WriteLanguageFile("lang_de.txt", kGerman);
-        g_translateMenus = [this] { ++menuTranslations; };
     }
 
     // Runs the sheet; the answer sees it after its initialisation, as the user would.
@@ -44,8 +43,6 @@ protected:
     static void Choose(COptionsDialog& sheet, int index) {
         sheet.LanguagePage()->ComboBox()->setCurrentIndex(index);
     }
-
-    int menuTranslations = 0;
 };
 
 QString labelText(COptionsDialog& sheet) {
@@ -77,14 +74,12 @@ TEST_F(OptionsSheetTest, ChoosingALanguageTranslatesTheSheetAtOnceAndOkCarriesIt
         EXPECT_EQ(tabText(sheet, 0), "Язык");
         EXPECT_EQ(tabText(sheet, 1), "Сжатие видео");
         EXPECT_EQ(labelText(sheet), "Язык интерфейса");
-        EXPECT_EQ(menuTranslations, 0) << "the menus wait for OK";
         return int(QDialog::Accepted);
     });
     EXPECT_EQ(g_nLangID, 1049u);
-    EXPECT_EQ(menuTranslations, 1);
 }
 
-TEST_F(OptionsSheetTest, BackToTheStartingLanguageBeforeOkLeavesTheMenus) {
+TEST_F(OptionsSheetTest, BackToTheStartingLanguageBeforeOkKeepsEnglish) {
     Run([&](COptionsDialog& sheet) {
         Choose(sheet, 1);
         Choose(sheet, 0);
@@ -94,7 +89,6 @@ TEST_F(OptionsSheetTest, BackToTheStartingLanguageBeforeOkLeavesTheMenus) {
         EXPECT_EQ(sheet.CancelButton()->text(), "Cancel");
         return int(QDialog::Accepted);
     });
-    EXPECT_EQ(menuTranslations, 0);
     EXPECT_EQ(g_nLangID, 1033u);
 }
 
@@ -109,7 +103,6 @@ TEST_F(OptionsSheetTest, CancelTakesTheLanguageBack) {
     });
     EXPECT_EQ(g_nLangID, 1049u);
     EXPECT_EQ(g_pTranslator->GetLanguage(), 1);
-    EXPECT_EQ(menuTranslations, 0);
 }
 
 TEST_F(OptionsSheetTest, TheSheetReopensOnThePageLastClosed) {
@@ -130,14 +123,12 @@ TEST_F(OptionsSheetTest, TheSheetReopensOnThePageLastClosed) {
         return int(QDialog::Accepted);
     });
     EXPECT_EQ(g_nOptionsTab, 0);
-    EXPECT_EQ(menuTranslations, 0);
 }
 
 TEST_F(OptionsSheetTest, ConfirmingWithoutTheLanguagePageChangesNoLanguage) {
     g_nOptionsTab = 1;
     Run([](COptionsDialog&) { return int(QDialog::Accepted); });
     EXPECT_EQ(g_nLangID, 1033u);
-    EXPECT_EQ(menuTranslations, 0);
 }
 
 TEST_F(OptionsSheetTest, TheSheetHoldsItsLargestPageAndTheLanguageListStaysUnderItsLabel) {
@@ -173,7 +164,6 @@ TEST_F(OptionsSheetTest, EnterInTheLanguageListConfirmsTheDialog) {
     QCoreApplication::sendEvent(combo, &enter);
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
-    EXPECT_EQ(menuTranslations, 1);
 }
 
 TEST_F(OptionsSheetTest, EachLanguageShowsEveryTextOfBothPagesWhole) {
@@ -198,9 +188,11 @@ TEST_F(OptionsSheetTest, EachLanguageShowsEveryTextOfBothPagesWhole) {
         // Every text fits its widget: nothing is cut off in any language.
         for (QLabel* label : sheet.CodecPage()->findChildren<QLabel*>())
             EXPECT_GE(label->width(), label->minimumSizeHint().width()) << label->text().toStdString();
-        for (QAbstractButton* button : sheet.findChildren<QAbstractButton*>())
-            if (button->isVisible())
+        for (QAbstractButton* button : sheet.findChildren<QAbstractButton*>()) {
+            if (button->isVisible()) {
                 EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->text().toStdString();
+            }
+        }
         for (int tab = 0; tab < 2; ++tab) {
             sheet.Tabs()->setCurrentIndex(tab);
             QCoreApplication::processEvents();
