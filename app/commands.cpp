@@ -239,56 +239,32 @@ constexpr M Item(Id id) {
 constexpr M Popup(const char* key, const char* text) {
     return {M::Popup, Id::Count, key, text};
 }
+// Shown only while a document window is active.
+constexpr M Doc(M item) {
+    item.documentOnly = true;
+    return item;
+}
 constexpr M kSeparator{M::Separator};
 constexpr M kEnd{M::End};
 
-const MenuItem kMainMenu[] = {
+const MenuItem kMenu[] = {
     Popup("FILE", "&File"),
     Item(Id::FileNew),
     Item(Id::FileOpen),
+    Doc(Item(Id::FileClose)),
+    Doc(Item(Id::FileSave)),
+    Doc(Item(Id::FileSaveAs)),
+    Doc(Item(Id::FileSaveBitmapAs)),
     kSeparator,
+    Doc(Item(Id::FilePrint)),
+    Doc(Item(Id::FilePrintPreview)),
     Item(Id::FilePrintSetup),
     kSeparator,
     {M::RecentFiles},
     kSeparator,
     Item(Id::FileExit),
     kEnd,
-    Popup("VIEW", "&View"),
-    Item(Id::ViewToolbar),
-    Item(Id::ViewStatusBar),
-    Item(Id::ViewOutputLog),
-    Item(Id::ViewClearOutputLog),
-    kSeparator,
-    Item(Id::ViewOptions),
-    kEnd,
-    Popup("SAMPLES", "&Samples"),
-    {M::Samples},
-    kEnd,
-    Popup("HELP", "&Help"),
-    Item(Id::Help),
-    kSeparator,
-    Item(Id::HelpAbout),
-    kEnd,
-};
-
-const MenuItem kDocumentMenu[] = {
-    Popup("FILE", "&File"),
-    Item(Id::FileNew),
-    Item(Id::FileOpen),
-    Item(Id::FileClose),
-    Item(Id::FileSave),
-    Item(Id::FileSaveAs),
-    Item(Id::FileSaveBitmapAs),
-    kSeparator,
-    Item(Id::FilePrint),
-    Item(Id::FilePrintPreview),
-    Item(Id::FilePrintSetup),
-    kSeparator,
-    {M::RecentFiles},
-    kSeparator,
-    Item(Id::FileExit),
-    kEnd,
-    Popup("EDIT", "&Edit"),
+    Doc(Popup("EDIT", "&Edit")),
     Item(Id::EditUndo),
     kSeparator,
     Item(Id::EditCut),
@@ -309,14 +285,14 @@ const MenuItem kDocumentMenu[] = {
     Item(Id::ViewStatusBar),
     Item(Id::ViewOutputLog),
     Item(Id::ViewClearOutputLog),
-    kSeparator,
-    Item(Id::ViewLineNumbers),
-    Item(Id::ViewSelectionMargin),
-    Item(Id::ViewFoldMargin),
+    Doc(kSeparator),
+    Doc(Item(Id::ViewLineNumbers)),
+    Doc(Item(Id::ViewSelectionMargin)),
+    Doc(Item(Id::ViewFoldMargin)),
     kSeparator,
     Item(Id::ViewOptions),
     kEnd,
-    Popup("BUILD", "&Build"),
+    Doc(Popup("BUILD", "&Build")),
     Popup("BUILD_IMAGE_SIZE", "&Image Size"),
     Item(Id::SizeCustom),
     Item(Id::SizeUseWindow),
@@ -347,7 +323,7 @@ const MenuItem kDocumentMenu[] = {
     Popup("SAMPLES", "&Samples"),
     {M::Samples},
     kEnd,
-    Popup("WINDOW", "&Window"),
+    Doc(Popup("WINDOW", "&Window")),
     Item(Id::WindowNext),
     Item(Id::WindowCascade),
     Item(Id::WindowTile),
@@ -387,11 +363,8 @@ QSize FixedImageSize(CommandId id) {
     return kImageSizes[std::size_t(id) - std::size_t(Id::Size100x100)];
 }
 
-std::span<const MenuItem> MainMenuLayout() {
-    return kMainMenu;
-}
-std::span<const MenuItem> DocumentMenuLayout() {
-    return kDocumentMenu;
+std::span<const MenuItem> MenuLayout() {
+    return kMenu;
 }
 std::span<const CommandId> ToolBarLayout() {
     return kToolBar;

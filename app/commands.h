@@ -117,19 +117,20 @@ const Command& CommandOf(CommandId id);
 QSize FixedImageSize(CommandId id);
 bool IsImageSizeCommand(CommandId id);
 
-// Menus and the toolbar lay the commands out. A layout entry is a command, a separator, a popup
+// Menus and the toolbar lay the commands out. A menu entry is a command, a separator, a popup
 // (with its title key and English title) closed by an End, or a placeholder that the main window
-// fills (recent files, samples, the window list).
+// fills (recent files, samples, the window list). Entries marked documentOnly (a popup with all
+// it holds) show only while a document window is active.
 struct MenuItem {
     enum Kind : std::uint8_t { Item, Separator, Popup, End, RecentFiles, Samples, WindowList } kind;
     CommandId id = CommandId::Count;
     const char* key = nullptr;  // popups: title key in the section MENU
     const char* text = nullptr; // popups: English title
+    bool documentOnly = false;
 };
 
-// The menu bar while no document window is open, and while one is.
-std::span<const MenuItem> MainMenuLayout();
-std::span<const MenuItem> DocumentMenuLayout();
+// The menu bar: the whole of it while a document window is active, the rest otherwise.
+std::span<const MenuItem> MenuLayout();
 // Toolbar buttons in order; CommandId::Count stands for a gap.
 std::span<const CommandId> ToolBarLayout();
 

@@ -64,8 +64,8 @@ CMainFrame::CMainFrame() {
     });
 
     CreateActions();
-    CreateMenus(m_mainMenu, MainMenuLayout());
-    CreateMenus(m_documentMenu, DocumentMenuLayout());
+    CreateMenus(m_mainMenu, false);
+    CreateMenus(m_documentMenu, true);
     CreateBars();
     ShowMenuBar(m_mainMenu);
 
@@ -125,9 +125,19 @@ void CMainFrame::CreateActions() {
     }
 }
 
-void CMainFrame::CreateMenus(MenuBar& bar, std::span<const MenuItem> layout) {
+void CMainFrame::CreateMenus(MenuBar& bar, bool document) {
     std::vector<QMenu*> stack;
-    for (const MenuItem& item : layout) {
+    // Depth of a popup left out with all it holds; 0 while none is.
+    int skipping = 0;
+    for (const MenuItem& item : MenuLayout()) {
+        if (skipping > 0) {
+            skipping += item.kind == MenuItem::Popup ? 1 : item.kind == MenuItem::End ? -1 : 0;
+            continue;
+        }
+        if (item.documentOnly && !document) {
+            skipping = item.kind == MenuItem::Popup ? 1 : 0;
+            continue;
+        }
         switch (item.kind) {
         case MenuItem::Popup: {
             auto* popup = new QMenu(QString::fromUtf8(item.text), stack.empty() ? static_cast<QWidget*>(this)

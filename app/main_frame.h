@@ -114,7 +114,8 @@ private:
         std::vector<QMenu*> popups;
     };
     void CreateActions();
-    void CreateMenus(MenuBar& bar, std::span<const MenuItem> layout);
+    // The menu bar with or without the entries that need a document window.
+    void CreateMenus(MenuBar& bar, bool document);
     void CreateBars();
     void RetranslateMenus();
     void ShowMenuBar(const MenuBar& bar);

@@ -13,10 +13,9 @@ namespace {
 // editor's Find and Replace dialogs with the controls that carry text.
 std::set<std::string> ProgramLookups() {
     std::set<std::string> keys{"MENU.FILE_RECENT"};
-    for (std::span<const MenuItem> layout : {MainMenuLayout(), DocumentMenuLayout()})
-        for (const MenuItem& item : layout)
-            if (item.kind == MenuItem::Popup)
-                keys.insert(std::string("MENU.") + item.key);
+    for (const MenuItem& item : MenuLayout())
+        if (item.kind == MenuItem::Popup)
+            keys.insert(std::string("MENU.") + item.key);
     for (const Command& command : Commands())
         if (command.key)
             keys.insert(std::string("MENU.") + command.key);
