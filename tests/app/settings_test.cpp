@@ -72,6 +72,6 @@ TEST_F(SettingsTest, PlacementThatDoesNotParseIsIgnored) {
     }
     CopyLanguageFiles();
     ASSERT_TRUE(StartApp());
-    EXPECT_NE(frame->geometry().topLeft(), QPoint(10, 20)) << "the window stays where the framework put it";
+    EXPECT_NE(frame->geometry().topLeft(), QPoint(10, 20)) << "the window stays where Qt put it";
     EXPECT_EQ(g_nLangID, 0x0419u) << "only the low 16 bits of the language count";
 }
