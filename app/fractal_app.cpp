@@ -137,6 +137,8 @@ int CFractalApp::Run() {
         m_bRunning = true;
         code = QCoreApplication::exec();
         m_bRunning = false;
+        // The closed main window goes now, giving the log its streams back.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     const int exitCode = ExitInstance();
     return code != 0 ? code : exitCode;

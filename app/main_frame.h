@@ -97,7 +97,8 @@ public:
     // A Samples menu item: the active document takes the catalog entry; with none open, a new one.
     void OnSample(int entry);
 
-    // Saves the settings: placement, bars, codec, options, Auto Build, recent files.
+    // Saves the settings: placement, bars, codec, options, Auto Build, recent files. The codec, the
+    // language and the Options page are read before the window is made, in its language.
     void SaveSettings();
     void LoadSettings();
 

@@ -37,7 +37,6 @@ void CMainFrame::LoadSettings() {
     if (const QByteArray layout = settings.value(BarKey("Layout")).toByteArray(); !layout.isEmpty())
         restoreState(layout);
     statusBar()->setVisible(settings.value(BarKey("StatusBar"), 1).toInt() != 0);
-    LoadCodecAndOptions();
     g_bAutoBuild = settings.value(kAutoBuildKey, 1).toInt() != 0;
 }
 
