@@ -1,52 +1,71 @@
 #include "app/about_dlg.h"
 
-#include "app/resource.h"
+#include "i18n/text_tags.h"
 #include "i18n/translator.h"
-#include "platform/framework/resources.h"
 #include "platform/system/shell_open.h"
 
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QLabel>
 #include <QPalette>
+#include <QPushButton>
 #include <QVBoxLayout>
 
-CAboutDlg::CAboutDlg(QWidget* parent)
-    : CDialog(IDD_ABOUTBOX, parent), m_strLink(QStringLiteral("https://quorvane.example/")) {}
+namespace {
 
-void CAboutDlg::CreateControls() {
+const char kDescription[] = "Graph-directed fractals in three dimensions";
+const char kAuthors[] = "Written by the Quorvane developers";
+
+} // namespace
+
+CAboutDlg::CAboutDlg(QWidget* parent)
+    : QDialog(parent), m_strLink(QStringLiteral("https://quorvane.example/")) {
     setWindowTitle(QStringLiteral("About Quorvane"));
-    // Controls join this layout in the order they are made.
+    TagText(this, "ABOUTBOX", "CAPTION");
     auto* layout = new QVBoxLayout(this);
     auto* icon = new QLabel;
-    icon->setPixmap(AfxFindIcon(IDR_MAINFRAME).pixmap(48, 48));
+    icon->setPixmap(QIcon(QStringLiteral(":/res/quorvane.png")).pixmap(48, 48));
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    AddControl(IDC_ABOUTBOX_VERSION, new QLabel);
-    m_pLink = AddControl(IDC_URL_LABEL, new QLabel);
+    m_pVersion = new QLabel(QStringLiteral("Quorvane Version 1.7.6"));
+    layout->addWidget(m_pVersion);
+    m_pLink = new QLabel(m_strLink);
     m_pLink->setCursor(Qt::PointingHandCursor);
     m_pLink->installEventFilter(this);
-    AddControl(IDC_ABOUTBOX_VLS, new QLabel(QStringLiteral("Graph-directed fractals in three dimensions")));
-    AddControl(IDC_ABOUTBOX_AUTHORS, new QLabel(QStringLiteral("Written by the Quorvane developers")));
+    layout->addWidget(m_pLink);
+    m_pDescription = new QLabel;
+    layout->addWidget(m_pDescription);
+    m_pAuthors = new QLabel;
+    layout->addWidget(m_pAuthors);
     layout->addWidget(new QLabel(QStringLiteral("Scripts in, pictures out.")));
-    AddButton(IDOK, QStringLiteral("OK"), true);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(buttons);
+    SetHover(false);
+    Retranslate();
 }
 
-bool CAboutDlg::OnInitDialog() {
-    SetHover(false);
-    m_pLink->setText(m_strLink);
-    const bool result = CDialog::OnInitDialog();
-    SetDlgItemText(IDC_ABOUTBOX_VERSION, QStringLiteral("Quorvane Version 1.7.6"));
-    (g_pTranslator ? g_pTranslator : GetTranslator())->TranslateItem(this, "ABOUTBOX", 0);
-    if (g_nLangID == unsigned(kLangIdRussian)) {
-        SetDlgItemText(IDC_ABOUTBOX_VLS, QStringLiteral("Графо-направленные фракталы в трёх измерениях"));
-        SetDlgItemText(IDC_ABOUTBOX_AUTHORS, QStringLiteral("Авторы: разработчики Quorvane"));
-    }
-    return result;
+void CAboutDlg::Retranslate() {
+    RetranslateTexts(this);
+    const bool russian = g_nLangID == unsigned(kLangIdRussian);
+    m_pDescription->setText(russian ? QStringLiteral("Графо-направленные фракталы в трёх измерениях")
+                                    : QString::fromLatin1(kDescription));
+    m_pAuthors->setText(russian ? QStringLiteral("Авторы: разработчики Quorvane")
+                                : QString::fromLatin1(kAuthors));
+}
+
+QString CAboutDlg::VersionText() const {
+    return m_pVersion->text();
+}
+QString CAboutDlg::DescriptionText() const {
+    return m_pDescription->text();
+}
+QString CAboutDlg::AuthorsText() const {
+    return m_pAuthors->text();
 }
 
 void CAboutDlg::SetHover(bool hover) {
     m_bHover = hover;
-    if (!m_pLink)
-        return;
     QPalette palette = m_pLink->palette();
     const QColor normal(kLinkColor & 0xFF, (kLinkColor >> 8) & 0xFF, (kLinkColor >> 16) & 0xFF);
     palette.setColor(QPalette::WindowText, hover ? palette.color(QPalette::Highlight) : normal);
@@ -55,6 +74,12 @@ void CAboutDlg::SetHover(bool hover) {
 
 void CAboutDlg::OnLinkClicked() {
     ShellOpen(m_strLink);
+}
+
+void CAboutDlg::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        Retranslate();
+    QDialog::changeEvent(event);
 }
 
 bool CAboutDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -73,5 +98,5 @@ bool CAboutDlg::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
     }
-    return CDialog::eventFilter(watched, event);
+    return QDialog::eventFilter(watched, event);
 }

@@ -1,21 +1,36 @@
 #ifndef QV_APP_CHILD_FRAME_H
 #define QV_APP_CHILD_FRAME_H
 
-#include "platform/framework/mdi_child_wnd.h"
+#include <QMdiSubWindow>
 
-// The frame of every document window, script and image windows alike.
-class CChildFrame : public CMDIChildWnd {
+class CFractalDoc;
+class CMainFrame;
+
+// The window of every document view inside the main window's workspace, script and image windows
+// alike. Closing the last script window closes the whole document (its image window too, after
+// the questions); an image window closes alone.
+class CChildFrame : public QMdiSubWindow {
     Q_OBJECT
 public:
-    CChildFrame() = default;
+    CChildFrame(CMainFrame* main, CFractalDoc* doc, QWidget* view);
+    ~CChildFrame() override;
 
-    // Closing the last script window closes the whole document (its image
-    // window too); an image window closes alone.
-    void OnClose() override;
+    CFractalDoc* GetDocument() const { return m_doc; }
+    QWidget* GetView() const { return m_bDestroying ? nullptr : widget(); }
+    // Shows the window and makes it the active one.
+    void ActivateFrame();
+    // The document's title, numbered when the document has several windows.
+    void OnUpdateFrameTitle();
+    // The close box's work: asks the document, then closes this window or the whole document.
+    void OnClose();
 
-    // Set by the document when this frame holds its last script view and the
-    // document agreed to close.
-    bool m_bCloseDocument = false;
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    CMainFrame* m_main;
+    CFractalDoc* m_doc;
+    bool m_bDestroying = false;
 };
 
 #endif

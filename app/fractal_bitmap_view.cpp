@@ -1,16 +1,20 @@
 #include "app/fractal_bitmap_view.h"
 
+#include "app/child_frame.h"
+#include "app/fractal_app.h"
 #include "app/fractal_doc.h"
-#include "app/resource.h"
+#include "app/main_frame.h"
 #include "engine/build_context.h"
-#include "platform/framework/mdi_child_wnd.h"
-#include "platform/framework/mdi_frame_wnd.h"
-#include "platform/framework/print_info.h"
-#include "platform/framework/win_app.h"
+#include "platform/scintilla/scintilla_view.h"
 
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 namespace {
 
@@ -31,25 +35,128 @@ int FlagsOf(const QMouseEvent* event) {
 
 } // namespace
 
-CFractalBitmapView::CFractalBitmapView() {
+CFractalBitmapView::CFractalBitmapView(CFractalDoc* doc)
+    : m_doc(doc), m_hBar(new QScrollBar(Qt::Horizontal, this)), m_vBar(new QScrollBar(Qt::Vertical, this)) {
     setMouseTracking(true);
     // The image is drawn over the whole area; nothing needs erasing first, so nothing flickers.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    MapCommand(FIT_TO_IMAGE, &CFractalBitmapView::OnFitToImage);
-    MapCommandRange(ID_SIZE_FIRST, ID_SIZE_USE_WINDOW, &CFractalBitmapView::OnImageSize);
+    m_hBar->hide();
+    m_vBar->hide();
+    connect(m_hBar, &QScrollBar::valueChanged, this, [this] { update(); });
+    connect(m_vBar, &QScrollBar::valueChanged, this, [this] { update(); });
 }
 
 CFractalBitmapView::~CFractalBitmapView() {
-    if (CFractalDoc* doc = GetFractalDoc(); doc && doc->bitmapView == this)
-        doc->bitmapView = nullptr;
+    if (m_doc && m_doc->bitmapView == this)
+        m_doc->bitmapView = nullptr;
 }
 
-CFractalDoc* CFractalBitmapView::GetFractalDoc() const {
-    return dynamic_cast<CFractalDoc*>(GetDocument());
+CChildFrame* CFractalBitmapView::GetParentChildFrame() const {
+    return qobject_cast<CChildFrame*>(parentWidget());
+}
+
+void CFractalBitmapView::SetScrollSizes(QSize total) {
+    m_totalSize = total.expandedTo(QSize(1, 1));
+    UpdateBars();
+    update();
+}
+
+QPoint CFractalBitmapView::GetScrollPosition() const {
+    return QPoint(!m_hBar->isHidden() ? m_hBar->value() : 0, !m_vBar->isHidden() ? m_vBar->value() : 0);
+}
+
+void CFractalBitmapView::ScrollToPosition(QPoint position) {
+    m_hBar->setValue(position.x());
+    m_vBar->setValue(position.y());
+}
+
+QRect CFractalBitmapView::GetClientRect() const {
+    return QRect(0, 0, width() - (!m_vBar->isHidden() ? m_vBar->sizeHint().width() : 0),
+                 height() - (!m_hBar->isHidden() ? m_hBar->sizeHint().height() : 0));
+}
+
+void CFractalBitmapView::UpdateBars() {
+    const int barWidth = m_vBar->sizeHint().width();
+    const int barHeight = m_hBar->sizeHint().height();
+    // A bar that appears takes room from the other direction, which may then need its bar too.
+    bool needH = m_totalSize.width() > width();
+    const bool needV = m_totalSize.height() > height() - (needH ? barHeight : 0);
+    needH = m_totalSize.width() > width() - (needV ? barWidth : 0);
+    const int clientW = width() - (needV ? barWidth : 0);
+    const int clientH = height() - (needH ? barHeight : 0);
+    m_hBar->setVisible(needH);
+    m_vBar->setVisible(needV);
+    m_hBar->setGeometry(0, clientH, clientW, barHeight);
+    m_vBar->setGeometry(clientW, 0, barWidth, clientH);
+    m_hBar->setRange(0, std::max(0, m_totalSize.width() - clientW));
+    m_vBar->setRange(0, std::max(0, m_totalSize.height() - clientH));
+    m_hBar->setPageStep(std::max(1, clientW));
+    m_vBar->setPageStep(std::max(1, clientH));
+    m_hBar->setSingleStep(std::max(1, m_hBar->pageStep() / 10));
+    m_vBar->setSingleStep(std::max(1, m_vBar->pageStep() / 10));
+}
+
+void CFractalBitmapView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setClipRect(GetClientRect());
+    painter.translate(-GetScrollPosition());
+    OnDraw(painter);
+}
+
+void CFractalBitmapView::wheelEvent(QWheelEvent* event) {
+    QScrollBar* bar = event->angleDelta().y() != 0 ? m_vBar : m_hBar;
+    const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    bar->setValue(bar->value() - delta / 120 * bar->singleStep() * 3);
+    event->accept();
+}
+
+void CFractalBitmapView::PrintPage(QPainter& painter) {
+    OnDraw(painter);
+}
+
+void CFractalBitmapView::OnFilePrint() {
+    QPrinter* printer = TheApp() ? TheApp()->GetPrinter() : nullptr;
+    if (!printer)
+        return;
+    if (const PrintDialogHandler handler = GetPrintDialogHandler()) {
+        if (!handler(*printer, false))
+            return;
+    } else {
+        QPrintDialog dialog(printer, this);
+        dialog.setMinMax(1, 1);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    QPainter painter;
+    if (!painter.begin(printer))
+        return;
+    PrintPage(painter);
+    painter.end();
+}
+
+void CFractalBitmapView::OnFilePrintPreview() {
+    QPrinter* printer = TheApp() ? TheApp()->GetPrinter() : nullptr;
+    if (!printer)
+        return;
+    const auto print = [this](QPrinter* target) {
+        QPainter painter;
+        if (!painter.begin(target))
+            return;
+        PrintPage(painter);
+        painter.end();
+    };
+    if (const PrintDialogHandler handler = GetPrintDialogHandler()) {
+        if (handler(*printer, true))
+            print(printer);
+        return;
+    }
+    QPrintPreviewDialog preview(printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, print);
+    preview.exec();
 }
 
 void CFractalBitmapView::OnInitialUpdate() {
-    OnUpdate(nullptr, 0, nullptr);
+    OnUpdate();
     CFractalDoc* doc = GetFractalDoc();
     if (!doc)
         return;
@@ -62,21 +169,16 @@ void CFractalBitmapView::OnInitialUpdate() {
     }
 }
 
-void CFractalBitmapView::OnActivateView(bool activate, CView* activateView, CView* deactivateView) {
-    if (activate) {
-        if (CFractalDoc* doc = GetFractalDoc()) {
-            doc->bitmapView = this;
-            g_pActiveDoc = doc;
-            if (doc->IsBuilding())
-                doc->StartProgressTimer();
-        }
-        if (CMDIFrameWnd* main = AfxGetMainWnd())
-            main->UpdateCommandUI();
+void CFractalBitmapView::OnActivated() {
+    if (CFractalDoc* doc = GetFractalDoc()) {
+        doc->bitmapView = this;
+        g_pActiveDoc = doc;
+        if (doc->IsBuilding())
+            doc->StartProgressTimer();
     }
-    CScrollView::OnActivateView(activate, activateView, deactivateView);
 }
 
-void CFractalBitmapView::OnUpdate(CView*, LPARAM, void*) {
+void CFractalBitmapView::OnUpdate() {
     CFractalDoc* doc = GetFractalDoc();
     if (!doc)
         return;
@@ -96,7 +198,7 @@ void CFractalBitmapView::OnDraw(QPainter& painter) {
         painter.fillRect(window, Qt::white);
         return;
     }
-    if (!IsPrinting(painter)) {
+    if (!(painter.device() && painter.device()->devType() == QInternal::Printer)) {
         // Only the area beside and below the image is painted white; the image is never erased.
         const int right = doc->displayWidth;
         const int bottom = doc->displayHeight;
@@ -109,11 +211,6 @@ void CFractalBitmapView::OnDraw(QPainter& painter) {
     }
     if (doc->context->selectionVisible)
         doc->DrawSelection(&painter);
-}
-
-bool CFractalBitmapView::OnPreparePrinting(CPrintInfo* info) {
-    info->SetMaxPage(1);
-    return DoPreparePrinting(info);
 }
 
 QPoint CFractalBitmapView::FramePoint(QPoint client) const {
@@ -147,7 +244,7 @@ void CFractalBitmapView::OnMouseMove(int flags, QPoint point) {
     if (!(flags & MK_LBUTTON)) {
         const QString info = doc->GetPointInfo(image.x(), image.y());
         if (!info.isEmpty())
-            if (CMDIFrameWnd* main = AfxGetMainWnd())
+            if (CMainFrame* main = TheMainFrame())
                 main->SetMessageText(info);
     }
     if (doc->context->selectionAllowed && !(flags & MK_CONTROL)) {
@@ -156,19 +253,19 @@ void CFractalBitmapView::OnMouseMove(int flags, QPoint point) {
     }
     const QPoint screen = FramePoint(point);
     if (draggingWindow && (flags & (MK_LBUTTON | MK_CONTROL)))
-        if (CMDIChildWnd* frame = GetParentChildFrame())
+        if (CChildFrame* frame = GetParentChildFrame())
             frame->move(frame->pos() + (screen - lastMousePoint));
     draggingWindow = (flags & MK_LBUTTON) != 0;
     lastMousePoint = screen;
 }
 
 void CFractalBitmapView::OnSize() {
-    CMDIChildWnd* frame = GetParentChildFrame();
+    CChildFrame* frame = GetParentChildFrame();
     if (!frame || frame->isMinimized() || frame->isMaximized() || !wasZoomed)
         return;
     wasZoomed = false;
     if (CFractalDoc* doc = GetFractalDoc(); doc && doc->imageShown)
-        PostMessage(WM_COMMAND, FIT_TO_IMAGE);
+        QMetaObject::invokeMethod(this, &CFractalBitmapView::OnFitToImage, Qt::QueuedConnection);
 }
 
 void CFractalBitmapView::OnFitToImage() {
@@ -176,12 +273,12 @@ void CFractalBitmapView::OnFitToImage() {
         FitFrameToImage(doc->displayWidth, doc->displayHeight);
 }
 
-void CFractalBitmapView::OnImageSize(UINT id) {
+void CFractalBitmapView::OnImageSize(CommandId id) {
     CFractalDoc* doc = GetFractalDoc();
     if (!doc)
         return;
     doc->OnImageSize(id);
-    if (id != ID_SIZE_USE_WINDOW)
+    if (id != CommandId::SizeUseWindow)
         FitFrameToImage(doc->context->requestedWidth, doc->context->requestedHeight);
 }
 
@@ -193,7 +290,7 @@ void CFractalBitmapView::GetClientSize(int& width, int& height) {
 
 void CFractalBitmapView::FitFrameToImage(int width, int height) {
     CFractalDoc* doc = GetFractalDoc();
-    CMDIChildWnd* frame = GetParentChildFrame();
+    CChildFrame* frame = GetParentChildFrame();
     // The frame takes its place in the MDI area when first shown; measure after that, and after
     // the view's size followed the frame's last move.
     if (frame && !frame->isVisible())
@@ -224,21 +321,22 @@ void CFractalBitmapView::mousePressEvent(QMouseEvent* event) {
         OnLButtonDown(FlagsOf(event), event->position().toPoint());
     else if (event->button() == Qt::RightButton)
         OnRButtonDown(FlagsOf(event), event->position().toPoint());
-    CScrollView::mousePressEvent(event);
+    QWidget::mousePressEvent(event);
 }
 
 void CFractalBitmapView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         OnLButtonUp(FlagsOf(event), event->position().toPoint());
-    CScrollView::mouseReleaseEvent(event);
+    QWidget::mouseReleaseEvent(event);
 }
 
 void CFractalBitmapView::mouseMoveEvent(QMouseEvent* event) {
-    CScrollView::mouseMoveEvent(event);
+    QWidget::mouseMoveEvent(event);
     OnMouseMove(FlagsOf(event), event->position().toPoint());
 }
 
 void CFractalBitmapView::resizeEvent(QResizeEvent* event) {
-    CScrollView::resizeEvent(event);
+    QWidget::resizeEvent(event);
+    UpdateBars();
     OnSize();
 }

@@ -1,11 +1,15 @@
 #ifndef QV_APP_FRACTAL_BITMAP_VIEW_H
 #define QV_APP_FRACTAL_BITMAP_VIEW_H
 
-#include "platform/framework/scroll_view.h"
+#include "app/commands.h"
 
 #include <QPoint>
-#include <cstdint>
+#include <QSize>
+#include <QWidget>
 
+class CChildFrame;
+class QPainter;
+class QScrollBar;
 class CFractalDoc;
 
 // Key and button flags of the mouse handlers.
@@ -17,19 +21,33 @@ constexpr int MK_CONTROL = 0x0008;
 // image, prints, lets the user mark the rectangle that the next build zooms into, shows the scene
 // point under the mouse on the status bar, and drags its whole window with the mouse where no
 // selection can be made (or with Ctrl held).
-class CFractalBitmapView : public CScrollView {
+class CFractalBitmapView : public QWidget {
     Q_OBJECT
 public:
-    CFractalBitmapView();
+    explicit CFractalBitmapView(CFractalDoc* doc);
     ~CFractalBitmapView() override;
 
-    CFractalDoc* GetFractalDoc() const;
+    CFractalDoc* GetFractalDoc() const { return m_doc; }
+    CChildFrame* GetParentChildFrame() const;
 
-    void OnInitialUpdate() override;
-    void OnActivateView(bool activate, CView* activateView, CView* deactivateView) override;
-    void OnUpdate(CView* sender, LPARAM hint, void* hintObject) override;
-    void OnDraw(QPainter& painter) override;
-    bool OnPreparePrinting(CPrintInfo* info) override;
+    void OnInitialUpdate();
+    // The view's window became the active one: its document is the active one.
+    void OnActivated();
+    // The document has a new image.
+    void OnUpdate();
+    // Paints in image coordinates: the painter is moved by the scroll position.
+    void OnDraw(QPainter& painter);
+    // The image on one page, 1024 image pixels across the page's width.
+    void OnFilePrint();
+    void OnFilePrintPreview();
+
+    // Scrolling: bars appear only while the image does not fit.
+    void SetScrollSizes(QSize total);
+    QSize GetTotalSize() const { return m_totalSize; }
+    QPoint GetScrollPosition() const;
+    void ScrollToPosition(QPoint position);
+    // The area inside the scroll bars that are shown.
+    QRect GetClientRect() const;
 
     // Mouse handlers with key and button flags (MK_*) and client points.
     void OnLButtonDown(int flags, QPoint point);
@@ -39,7 +57,7 @@ public:
     void OnSize();
 
     void OnFitToImage();
-    void OnImageSize(UINT id);
+    void OnImageSize(CommandId id);
     // The client size without scroll bars (they lie inside the view).
     void GetClientSize(int& width, int& height);
     // Scroll sizes and the frame's size so that the client area is width x height (a maximised
@@ -53,6 +71,8 @@ public:
     bool wasZoomed = false;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -61,6 +81,13 @@ protected:
 private:
     // The point in the coordinates that the frame's moves use.
     QPoint FramePoint(QPoint client) const;
+    void UpdateBars();
+    void PrintPage(QPainter& painter);
+
+    CFractalDoc* m_doc;
+    QScrollBar* m_hBar;
+    QScrollBar* m_vBar;
+    QSize m_totalSize{1, 1};
 };
 
 #endif

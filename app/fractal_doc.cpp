@@ -1,16 +1,18 @@
 #include "app/fractal_doc.h"
 
 #include "app/child_frame.h"
+#include "app/fractal_app.h"
+#include "app/fractal_bitmap_view.h"
 #include "app/fractal_script_view.h"
-#include "app/resource.h"
+#include "app/main_frame.h"
+#include "platform/modal/prompts.h"
 #include "engine/atomic_file.h"
 #include "engine/build_context.h"
 #include "engine/corvex.h"
-#include "platform/framework/mdi_frame_wnd.h"
-#include "platform/framework/message_box.h"
-#include "platform/framework/win_app.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <cerrno>
 #include <cstdio>
@@ -24,28 +26,17 @@ namespace {
 
 // Names the file and the system's reason: "Could not save the document to "path":" and the reason.
 void ReportFileError(const char* what, const QString& path, int error) {
-    AfxMessageBox(QString::fromLatin1(what) + QStringLiteral(" \"") + path + QStringLiteral("\":\n") +
-                      QString::fromLocal8Bit(std::strerror(error)).left(200),
-                  MB_OK | MB_ICONERROR);
+    AskUser(QString::fromLatin1(what) + QStringLiteral(" \"") + path + QStringLiteral("\":\n") +
+                QString::fromLocal8Bit(std::strerror(error)).left(200),
+            QMessageBox::Ok, QMessageBox::Critical);
 }
 
 } // namespace
 
 CFractalDoc::CFractalDoc() {
     NewSession();
-    MapCommand(ID_BUILD_FRACTAL, &CFractalDoc::OnBuild);
-    MapCommandRange(ID_SIZE_FIRST, ID_SIZE_USE_WINDOW, &CFractalDoc::OnImageSize);
-    MapUpdateRange(ID_SIZE_FIRST, ID_SIZE_USE_WINDOW, &CFractalDoc::OnUpdateImageSize);
-    MapCommand(ID_BUILD_STOP, &CFractalDoc::OnStopBuild);
-    MapUpdate(ID_BUILD_FRACTAL, &CFractalDoc::OnUpdateBuild);
-    MapUpdate(ID_BUILD_STOP, &CFractalDoc::OnUpdateStopBuild);
-    MapUpdate(ID_FILE_SAVE, &CFractalDoc::OnUpdateFileSave);
-    MapCommand(ID_FILE_SAVE_BITMAP_AS, &CFractalDoc::OnSaveBitmapAs);
-    MapUpdate(ID_FILE_SAVE_BITMAP_AS, &CFractalDoc::OnUpdateSaveBitmapAs);
-    MapCommand(ID_BUILD_PREV_SAMPLE, [this] { OnSample(ID_BUILD_PREV_SAMPLE); });
-    MapCommand(ID_BUILD_NEXT_SAMPLE, [this] { OnSample(ID_BUILD_NEXT_SAMPLE); });
-    MapUpdateRange(ID_BUILD_PREV_SAMPLE, ID_BUILD_NEXT_SAMPLE, &CFractalDoc::OnUpdateSampleNav);
-    MapCommandRange(ID_SAMPLES_FIRSTSAMPLE, ID_SAMPLES_LAST, &CFractalDoc::OnSample);
+    if (CFractalApp* app = TheApp())
+        app->AddDocument(this);
 }
 
 CFractalDoc::~CFractalDoc() {
@@ -54,24 +45,172 @@ CFractalDoc::~CFractalDoc() {
     // Closing has stopped the build; a worker still running here is left to end alone.
     if (IsBuilding())
         AbandonBuild();
+    if (CFractalApp* app = TheApp())
+        app->RemoveDocument(this);
+}
+
+void CFractalDoc::SetTitle(const QString& title) {
+    m_strTitle = title;
+    UpdateFrameTitles();
+}
+
+void CFractalDoc::SetPathName(const QString& path, bool addToRecent) {
+    const QFileInfo info(path);
+    m_strPathName = info.isRelative() ? QDir::cleanPath(info.absoluteFilePath()) : QDir::cleanPath(path);
+    SetTitle(info.fileName());
+    if (addToRecent)
+        if (CFractalApp* app = TheApp())
+            app->AddToRecentFileList(m_strPathName);
+}
+
+void CFractalDoc::SetModifiedFlag(bool modified) {
+    if (m_bModified == modified)
+        return;
+    m_bModified = modified;
+    emit stateChanged();
+}
+
+void CFractalDoc::AddView(QWidget* view) {
+    if (std::find(m_views.begin(), m_views.end(), view) == m_views.end())
+        m_views.push_back(view);
+    if (auto* script = qobject_cast<CFractalScriptView*>(view); script && !scriptView)
+        scriptView = script;
+}
+
+void CFractalDoc::RemoveView(QWidget* view) {
+    const auto it = std::find(m_views.begin(), m_views.end(), view);
+    if (it == m_views.end())
+        return;
+    m_views.erase(it);
+    if (view == scriptView)
+        scriptView = nullptr;
+    if (bitmapView && view == static_cast<QWidget*>(bitmapView))
+        bitmapView = nullptr;
+    // A document that has lost its last window is closed with it.
+    if (m_views.empty() && !m_bClosing)
+        OnCloseDocument();
+    else if (!m_bClosing)
+        UpdateFrameTitles();
+}
+
+std::vector<CChildFrame*> CFractalDoc::Frames() const {
+    std::vector<CChildFrame*> frames;
+    for (QWidget* view : m_views)
+        if (auto* frame = qobject_cast<CChildFrame*>(view->parentWidget()))
+            frames.push_back(frame);
+        else if (view->parentWidget())
+            if (auto* outer = qobject_cast<CChildFrame*>(view->parentWidget()->parentWidget()))
+                frames.push_back(outer);
+    return frames;
+}
+
+void CFractalDoc::UpdateAllViews() {
+    if (bitmapView)
+        bitmapView->OnUpdate();
+}
+
+void CFractalDoc::UpdateFrameTitles() {
+    for (CChildFrame* frame : Frames())
+        frame->OnUpdateFrameTitle();
+    if (CMainFrame* main = TheMainFrame())
+        main->OnUpdateFrameTitle();
+    emit stateChanged();
+}
+
+bool CFractalDoc::OnNewDocument() {
+    DeleteContents();
+    m_strPathName.clear();
+    SetModifiedFlag(false);
+    return true;
 }
 
 void CFractalDoc::DeleteContents() {
     StopBuild(false);
-    CScintillaDoc::DeleteContents();
 }
 
 void CFractalDoc::OnCloseDocument() {
+    if (m_bClosing)
+        return;
+    m_bClosing = true;
     if (g_pActiveDoc == this)
         g_pActiveDoc = nullptr;
-    CScintillaDoc::OnCloseDocument();
+    // Deleting a window deletes its view, which leaves m_views.
+    while (!m_views.empty()) {
+        QWidget* view = m_views.front();
+        const std::vector<CChildFrame*> frames = Frames();
+        CChildFrame* frame = nullptr;
+        for (CChildFrame* f : frames)
+            if (f->GetView() == view)
+                frame = f;
+        m_views.erase(m_views.begin());
+        if (view == scriptView)
+            scriptView = nullptr;
+        if (bitmapView && view == static_cast<QWidget*>(bitmapView))
+            bitmapView = nullptr;
+        if (frame)
+            delete frame;
+        else
+            delete view;
+    }
+    DeleteContents();
+    delete this;
 }
 
-CFractalScriptView* CFractalDoc::GetScriptView() const {
-    for (CView* view : GetViews())
-        if (auto* script = dynamic_cast<CFractalScriptView*>(view))
-            return script;
-    return nullptr;
+bool CFractalDoc::SaveModified() {
+    if (!IsModified())
+        return true;
+    const QString name = m_strPathName.isEmpty() ? m_strTitle : m_strPathName;
+    switch (AskUser(QStringLiteral("Save changes to %1?").arg(name), QMessageBox::Yes | QMessageBox::No |
+                    QMessageBox::Cancel, QMessageBox::Warning)) {
+    case QMessageBox::Yes:
+        return DoFileSave();
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CFractalDoc::DoFileSave() {
+    if (m_strPathName.isEmpty() ||
+        (QFileInfo::exists(m_strPathName) && !QFileInfo(m_strPathName).isWritable()))
+        return DoSave(QString());
+    return DoSave(m_strPathName);
+}
+
+bool CFractalDoc::DoSave(const QString& path, bool replace) {
+    QString target = path;
+    if (target.isEmpty()) {
+        QString name = m_strPathName.isEmpty() ? m_strTitle : m_strPathName;
+        if (m_strPathName.isEmpty() && !name.contains(QLatin1Char('.')))
+            name += QStringLiteral(".qvrb");
+        const std::optional<QString> chosen =
+            ChooseFile(FileChoice{false, QStringLiteral("Save As"), QStringLiteral("qvrb"), name,
+                                  QStringLiteral("Fractal Document (*.qvrb)|*.qvrb|All Files (*.*)|*.*||"),
+                                  true});
+        if (!chosen)
+            return false;
+        target = *chosen;
+    }
+    if (!OnSaveDocument(target))
+        return false;
+    if (replace)
+        SetPathName(target);
+    return true;
+}
+
+void CFractalDoc::OnFileSave() {
+    DoFileSave();
+}
+
+void CFractalDoc::OnFileSaveAs() {
+    DoSave(QString());
+}
+
+void CFractalDoc::OnFileClose() {
+    if (!SaveModified())
+        return;
+    OnCloseDocument();
 }
 
 RefStringBuffer& CFractalDoc::GetScriptText() {
@@ -124,30 +263,13 @@ bool CFractalDoc::OnSaveDocument(const QString& path) {
     return true;
 }
 
-bool CFractalDoc::CanCloseFrame(CFrameWnd* frame) {
-    CView* active = frame->GetActiveView();
+bool CFractalDoc::IsLastScriptFrame(const CChildFrame* frame) const {
+    return frame->GetView() && frame->GetView() == static_cast<QWidget*>(scriptView);
+}
+
+bool CFractalDoc::CanCloseFrame(CChildFrame* frame) {
     // An image window closes alone.
-    if (!dynamic_cast<CFractalScriptView*>(active))
+    if (!IsLastScriptFrame(frame))
         return true;
-    for (CView* view : GetViews())
-        if (view != active && dynamic_cast<CFractalScriptView*>(view))
-            return true;
-    if (SaveModified() && StopBuild(true)) {
-        if (auto* child = dynamic_cast<CChildFrame*>(frame))
-            child->m_bCloseDocument = true;
-        return true;
-    }
-    return false;
-}
-
-void CFractalDoc::OnUpdateFileSave(CCmdUI* ui) {
-    ui->Enable(IsModified() || fromSample);
-}
-
-void CFractalDoc::OnUpdateBuild(CCmdUI* ui) {
-    ui->Enable(!IsBuilding());
-}
-
-void CFractalDoc::OnUpdateStopBuild(CCmdUI* ui) {
-    ui->Enable(IsBuilding());
+    return SaveModified() && StopBuild(true);
 }

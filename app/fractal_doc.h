@@ -2,8 +2,7 @@
 #define QV_APP_FRACTAL_DOC_H
 
 #include "app/build_signals.h"
-#include "platform/framework/wnd.h"
-#include "platform/scintilla/scintilla_doc.h"
+#include "app/commands.h"
 
 #include <QImage>
 #include <QObject>
@@ -18,28 +17,62 @@ class BuildSession;
 class Digraph;
 class QPainter;
 class QTimer;
+class CChildFrame;
 class CFractalBitmapView;
 class CFractalScriptView;
 class QThread;
 class RefStringBuffer;
 class VideoRecorder;
 
-// One script: its text, the build context that carries it to the engine and
-// back, the engine of the last build, and the windows that show it (one script
-// view, at most one image view).
-class CFractalDoc : public CScintillaDoc {
+// One script: its title, path and modified flag, its text, the build context that carries it to
+// the engine and back, the engine of the last build, and the windows that show it (one script
+// view, at most one image view). It tells the main window when its state changes, so that the
+// commands follow.
+class CFractalDoc : public QObject {
+    Q_OBJECT
 public:
     CFractalDoc();
     ~CFractalDoc() override;
 
-    void DeleteContents() override;
-    bool OnOpenDocument(const QString& path) override;
-    bool OnSaveDocument(const QString& path) override;
-    void OnCloseDocument() override;
-    bool CanCloseFrame(CFrameWnd* frame) override;
+    const QString& GetTitle() const { return m_strTitle; }
+    void SetTitle(const QString& title);
+    const QString& GetPathName() const { return m_strPathName; }
+    // Sets the path and, from its file name, the title; adds it to the recent files when asked.
+    void SetPathName(const QString& path, bool addToRecent = true);
+    // Forgets the path (the title stays).
+    void ClearPathName() { m_strPathName.clear(); }
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool modified = true);
 
-    // The first view of the document that is a script view, or null.
-    CFractalScriptView* GetScriptView() const;
+    // The views and their windows, in the order they were made.
+    void AddView(QWidget* view);
+    void RemoveView(QWidget* view);
+    std::vector<CChildFrame*> Frames() const;
+    // The views show the document anew (a new image, say).
+    void UpdateAllViews();
+    // The titles of the document's windows and of the main window.
+    void UpdateFrameTitles();
+
+    bool OnNewDocument();
+    bool OnOpenDocument(const QString& path);
+    bool OnSaveDocument(const QString& path);
+    // Closes every window of the document, stops its build and deletes it.
+    void OnCloseDocument();
+    void DeleteContents();
+    // Asked before a window closes: the last script window asks to save and stops the build.
+    bool CanCloseFrame(CChildFrame* frame);
+    bool IsLastScriptFrame(const CChildFrame* frame) const;
+    // Asks "Save changes to ...?" when modified: Yes saves, No goes on, Cancel stops.
+    bool SaveModified();
+    // Saves to the path, or asks for one (Save As) when there is none; true when saved.
+    bool DoFileSave();
+    bool DoSave(const QString& path, bool replace = true);
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnFileClose();
+
+    // The script view, or null.
+    CFractalScriptView* GetScriptView() const { return scriptView; }
     // The script text as the editor stores and loads it.
     RefStringBuffer& GetScriptText();
 
@@ -87,24 +120,17 @@ public:
     QString GetPointInfo(int x, int y) const;
 
     // Image Size: fixed sizes, the custom size dialog, or the image window's size.
-    void OnImageSize(UINT id);
-    void OnUpdateImageSize(CCmdUI* ui);
+    void OnImageSize(CommandId id);
 
-    // Samples: Previous (32802), Next (32803) and the Samples menu items
-    // (34000 + catalog entry). Also called with a new document by the
-    // application when no document is open.
-    void OnSample(UINT id);
+    // Samples: Previous (-1) and Next (+1), and a Samples menu item (its catalog entry). Also
+    // called with a new document by the application when no document is open.
+    void OnSampleStep(int step);
+    void OnSample(int entry);
     void LoadFirstSample();
-    void OnUpdateSampleNav(CCmdUI* ui);
     void ResetForSample();
 
-    // Save Bitmap As (32812): the image of the last build as a BMP, PNG or ICO file.
+    // Save Bitmap As: the image of the last build as a BMP, PNG or ICO file.
     void OnSaveBitmapAs();
-    void OnUpdateSaveBitmapAs(CCmdUI* ui);
-
-    void OnUpdateFileSave(CCmdUI* ui);
-    void OnUpdateBuild(CCmdUI* ui);
-    void OnUpdateStopBuild(CCmdUI* ui);
 
     // Non-null exactly while a build runs. Interface thread only: the worker's end clears it
     // through a queued signal, or the watchdog when the thread has ended.
@@ -114,7 +140,8 @@ public:
     std::shared_ptr<BuildSession> session;
     // The session's build context, sharing the session's lifetime.
     std::shared_ptr<BuildContext> context;
-    // The image view, not owned; null while the document has none.
+    // The views, not owned; null while the document has none.
+    CFractalScriptView* scriptView = nullptr;
     CFractalBitmapView* bitmapView = nullptr;
     // The recorder of an animation build, owned from the file's choice until the worker starts,
     // which takes it over.
@@ -129,21 +156,24 @@ public:
     // The requested size comes from the size commands, not from the image window.
     bool fixedSize = false;
     QString statusText;
-    // The main frame's handle, taken at every Build.
-    HWND mainFrameWnd = 0;
     struct {
         std::int32_t x = 0;
         std::int32_t y = 0;
     } scrollPosition;
-    std::int32_t sizeCommand = 32765;
+    CommandId sizeCommand = CommandId::SizeUseWindow;
     // The text came from a sample and has not been saved since.
     bool fromSample = false;
     // Counts the builds started; a build given up also moves it on, and the events of a build
     // whose number is no longer this one are dropped.
     std::uint32_t buildSerial = 0;
 
+signals:
+    // The modified flag, the title, a build's start or end, or the image changed.
+    void stateChanged();
+
 private:
     void StartWorker();
+    void SampleChosen(int entry, bool build);
     // The build's events, on the interface thread.
     void OnBuildFinished(std::uint32_t serial, const BuildReport& report);
     void OnWorkerEnded(QThread* thread);
@@ -159,6 +189,12 @@ private:
     QObject m_buildReceiver;
     std::shared_ptr<const FrameCopy> m_frameCopy;
     std::unique_ptr<QTimer> m_stopRepeat;
+    QString m_strTitle;
+    QString m_strPathName;
+    bool m_bModified = false;
+    bool m_bClosing = false;
+    // Views in the order they were made.
+    std::vector<QWidget*> m_views;
 };
 
 // Inserts "Icon Files (*.ico)|*.ico|" into a file-dialog filter at the position (clamped to it).

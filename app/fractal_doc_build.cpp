@@ -2,14 +2,12 @@
 #include "app/fractal_doc.h"
 #include "app/fractal_script_view.h"
 #include "app/log_bar.h"
-#include "app/resource.h"
 #include "engine/build_context.h"
 #include "engine/digraph.h"
-#include "platform/framework/doc_template.h"
-#include "platform/framework/mdi_child_wnd.h"
-#include "platform/framework/mdi_frame_wnd.h"
-#include "platform/framework/message_box.h"
-#include "platform/framework/win_app.h"
+#include "app/child_frame.h"
+#include "app/fractal_app.h"
+#include "app/main_frame.h"
+#include "platform/modal/prompts.h"
 #include "platform/system/thread_priority.h"
 #include "script/build_session.h"
 #include "script/run_script.h"
@@ -25,8 +23,8 @@ BuildSession::RunFunction CFractalDoc::s_runScript = &RunScript;
 namespace {
 
 void UpdateCommandStates() {
-    if (CMDIFrameWnd* main = AfxGetMainWnd())
-        main->UpdateCommandUI();
+    if (CMainFrame* main = TheMainFrame())
+        main->UpdateActions();
 }
 
 } // namespace
@@ -42,8 +40,6 @@ void CFractalDoc::NewSession() {
 }
 
 void CFractalDoc::OnBuild() {
-    if (CMDIFrameWnd* main = AfxGetMainWnd())
-        mainFrameWnd = main->GetSafeHandle();
     CFractalScriptView* view = GetScriptView();
     if (IsBuilding())
         return;
@@ -152,10 +148,13 @@ void CFractalDoc::OnWorkerEnded(QThread* thread) {
 void CFractalDoc::SetStatus(const char* text, bool sendNow) {
     statusText = QString::fromLocal8Bit(text);
     context->stage = BuildStage::Idle;
+    CMainFrame* main = TheMainFrame();
+    if (!main)
+        return;
     if (sendNow)
-        AfxSendMessage(mainFrameWnd, WM_STATUS_REFRESH);
+        main->RefreshStatus();
     else
-        AfxPostMessage(mainFrameWnd, WM_STATUS_REFRESH);
+        QMetaObject::invokeMethod(main, &CMainFrame::RefreshStatus, Qt::QueuedConnection);
 }
 
 QString CFractalDoc::GetStatusText() const {
@@ -163,8 +162,8 @@ QString CFractalDoc::GetStatusText() const {
 }
 
 void CFractalDoc::StartProgressTimer() {
-    AfxSetTimer(mainFrameWnd, STATUS_TIMER, STATUS_TIMER_PERIOD_MS);
-    AfxSendMessage(mainFrameWnd, WM_STATUS_REFRESH);
+    if (CMainFrame* main = TheMainFrame())
+        main->StartProgressTimer();
 }
 
 QString CFractalDoc::GetProgressText() {
@@ -197,22 +196,26 @@ QString CFractalDoc::GetProgressText() {
                 prefix = QString::asprintf("[%4.2f%%] ", progress);
         }
     }
-    const CMDIFrameWnd* main = AfxGetMainWnd();
+    const CMainFrame* main = TheMainFrame();
     return prefix + (main && main->IsIconic() ? GetTitle() : GetStatusText());
 }
 
 void CFractalDoc::ShowImageWindow() {
     if (!bitmapView) {
-        CDocTemplate* docTemplate = GetDocTemplate();
-        if (context->imageReady && docTemplate) {
-            if (CMDIChildWnd* frame = docTemplate->CreateNewFrame(this, new CFractalBitmapView))
-                docTemplate->InitialUpdateFrame(frame, this, true);
+        CMainFrame* main = TheMainFrame();
+        if (context->imageReady && main) {
+            auto* view = new CFractalBitmapView(this);
+            AddView(view);
+            auto* frame = new CChildFrame(main, this, view);
+            UpdateFrameTitles();
+            view->OnInitialUpdate();
+            frame->ActivateFrame();
         }
     } else if (!context->animation) {
-        if (CMDIChildWnd* frame = bitmapView->GetParentChildFrame())
+        if (CChildFrame* frame = bitmapView->GetParentChildFrame())
             frame->ActivateFrame();
     }
-    UpdateAllViews(nullptr);
+    UpdateAllViews();
     UpdateCommandStates();
 }
 
@@ -254,15 +257,16 @@ bool CFractalDoc::StopBuild(bool askCancel) {
         }
         if (!worker)
             break;
-        const int answer =
-            AfxMessageBox(QStringLiteral("Calculation process does not respond!\nTerminate it?"),
-                          askCancel ? MB_YESNOCANCEL : MB_YESNO);
-        if (answer == IDCANCEL) {
+        const QMessageBox::StandardButton answer =
+            AskUser(QStringLiteral("Calculation process does not respond!\nTerminate it?"),
+                    askCancel ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel
+                              : QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::Cancel) {
             g_bStopWait = false;
             std::cout.flush();
             return false;
         }
-        if (answer == IDYES) {
+        if (answer == QMessageBox::Yes) {
             AbandonBuild();
             UpdateCommandStates();
         }

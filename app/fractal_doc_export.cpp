@@ -2,9 +2,7 @@
 
 #include "engine/atomic_file.h"
 #include "engine/build_context.h"
-#include "platform/framework/file_dialog.h"
-#include "platform/framework/message_box.h"
-#include "platform/framework/win_app.h"
+#include "platform/modal/prompts.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -84,17 +82,17 @@ QString DefaultImageName(const QString& title) {
 
 void CFractalDoc::OnSaveBitmapAs() {
     if (!context->imageComplete || IsBuilding()) {
-        AfxShowMessageBox(nullptr, QStringLiteral("Build Fractal First!"), QStringLiteral("Error"), MB_OK);
+        AskUser(QStringLiteral("Build Fractal First!"), QMessageBox::Ok, QMessageBox::NoIcon, QStringLiteral("Error"));
         return;
     }
     const bool iconAllowed = context->CanSaveIcon();
     const QString filter =
         iconAllowed ? AddIconFilter(kBitmapFilter, kBitmapFilter.size() - 1) : kBitmapFilter;
-    CFileDialog dialog(false, QStringLiteral("bmp"), DefaultImageName(GetTitle()),
-                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, AfxGetMainWidget());
-    if (dialog.DoModal() != IDOK)
+    const std::optional<QString> chosen =
+        ChooseFile(FileChoice{false, QString(), QStringLiteral("bmp"), DefaultImageName(GetTitle()), filter, true});
+    if (!chosen)
         return;
-    const QString path = dialog.GetPathName();
+    const QString path = *chosen;
     const QString extension = path.right(4).toLower();
 
     SetStatus("Saving...", true);
@@ -105,12 +103,7 @@ void CFractalDoc::OnSaveBitmapAs() {
         // Any other name gets a BMP file, and so does an icon name for a picture too large for one.
         failure = WriteContextFile(*context, path, extension == QLatin1String(".ico") && iconAllowed);
     if (!failure.isEmpty())
-        AfxMessageBox(QStringLiteral("Error occurred while saving \"") + path + QStringLiteral("\":\n") +
-                          failure,
-                      MB_OK | MB_ICONERROR);
+        AskUser(QStringLiteral("Error occurred while saving \"") + path + QStringLiteral("\":\n") + failure,
+                QMessageBox::Ok, QMessageBox::Critical);
     SetStatus("Ready", false);
-}
-
-void CFractalDoc::OnUpdateSaveBitmapAs(CCmdUI* ui) {
-    ui->Enable(context->imageComplete && !IsBuilding());
 }

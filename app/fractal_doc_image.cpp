@@ -1,11 +1,11 @@
 #include "app/fractal_bitmap_view.h"
 #include "app/fractal_doc.h"
-#include "app/resource.h"
+#include "app/fractal_app.h"
+#include "app/main_frame.h"
+#include "platform/modal/prompts.h"
 #include "app/size_dialog.h"
 #include "engine/build_context.h"
 #include "engine/digraph.h"
-#include "platform/framework/message_box.h"
-#include "platform/framework/win_app.h"
 
 #include <QPainter>
 #include <QPen>
@@ -14,15 +14,6 @@
 #include <iostream>
 
 namespace {
-
-// The fixed sizes of the Image Size menu, by command id - ID_SIZE_FIRST.
-constexpr struct {
-    std::int32_t width;
-    std::int32_t height;
-} kImageSizes[] = {{100, 100},   {320, 240},   {640, 480},   {800, 600},    {1024, 768},
-                   {1280, 800},  {1680, 1050}, {1920, 1080}, {1920, 1200},  {2048, 2048},
-                   {2560, 1600}, {4096, 4096}, {8192, 8192}, {16384, 16384}};
-static_assert(std::size(kImageSizes) == ID_SIZE_LAST_FIXED - ID_SIZE_FIRST + 1);
 
 // The pixel buffer as an image over the same memory: rows bottom-up, blue, green, red (, alpha).
 QImage PixelsImage(const BuildContext& context, int width, int height) {
@@ -79,13 +70,13 @@ void CFractalDoc::ClearImageBuffer() {
 
 bool CFractalDoc::DrawImage(QPainter& painter) {
     if (!displayBitmap.isNull()) {
-        if (CView::IsPrinting(painter)) {
+        if (painter.device() && painter.device()->devType() == QInternal::Printer) {
             // r / 1024 printer pixels per image pixel on both axes: 1024 pixels fill the page's width.
             const auto r = std::uint32_t(painter.device()->width());
             const QRect target(0, 0, int((r * std::uint32_t(displayWidth)) >> 10),
                                int((r * std::uint32_t(displayHeight)) >> 10));
             if (!painter.isActive() || target.isEmpty()) {
-                AfxMessageBox(QStringLiteral("Could not print!"), MB_OK | MB_ICONERROR);
+                AskUser(QStringLiteral("Could not print!"), QMessageBox::Ok, QMessageBox::Critical);
                 return false;
             }
             painter.drawImage(target, displayBitmap);
@@ -179,23 +170,17 @@ QString CFractalDoc::GetPointInfo(int x, int y) const {
     return QString::fromLocal8Bit(GetEngine()->PointTextAt(x, y).Text());
 }
 
-void CFractalDoc::OnImageSize(UINT id) {
-    if (id <= ID_SIZE_LAST_FIXED) {
-        const auto& size = kImageSizes[id - ID_SIZE_FIRST];
-        context->SetRequestedSize(size.width, size.height);
-    } else if (id == ID_SIZE_CUSTOM) {
-        CSizeDialog dialog(AfxGetMainWidget());
-        dialog.customWidth = std::uint32_t(context->requestedWidth);
-        dialog.customHeight = std::uint32_t(context->requestedHeight);
-        if (dialog.DoModal() != IDOK)
+void CFractalDoc::OnImageSize(CommandId id) {
+    if (const QSize size = FixedImageSize(id); size.isValid()) {
+        context->SetRequestedSize(size.width(), size.height());
+    } else if (id == CommandId::SizeCustom) {
+        CSizeDialog dialog(std::uint32_t(context->requestedWidth), std::uint32_t(context->requestedHeight),
+                           TheMainFrame());
+        if (RunModal(dialog) != QDialog::Accepted)
             return;
-        context->SetRequestedSize(std::int32_t(dialog.customWidth), std::int32_t(dialog.customHeight));
+        context->SetRequestedSize(std::int32_t(dialog.CustomWidth()), std::int32_t(dialog.CustomHeight()));
     }
-    fixedSize = id != ID_SIZE_USE_WINDOW;
-    sizeCommand = std::int32_t(id);
-}
-
-void CFractalDoc::OnUpdateImageSize(CCmdUI* ui) {
-    ui->Enable(true);
-    ui->SetCheck(std::int32_t(ui->m_nID) == sizeCommand ? 1 : 0);
+    fixedSize = id != CommandId::SizeUseWindow;
+    sizeCommand = id;
+    emit stateChanged();
 }

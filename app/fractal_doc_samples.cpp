@@ -2,9 +2,8 @@
 
 #include "app/fractal_script_view.h"
 #include "app/main_frame.h"
-#include "app/resource.h"
+#include "app/fractal_app.h"
 #include "engine/build_context.h"
-#include "platform/framework/doc_template.h"
 #include "script/build_session.h"
 #include "script/sample_catalog.h"
 
@@ -15,35 +14,36 @@ void CFractalDoc::ResetForSample() {
 }
 
 void CFractalDoc::LoadFirstSample() {
-    OnSample(ID_SAMPLES_FIRSTSAMPLE + UINT(SampleCatalog::EntryOfSample(0)));
+    OnSample(SampleCatalog::EntryOfSample(0));
 }
 
-void CFractalDoc::OnSample(UINT id) {
+void CFractalDoc::OnSampleStep(int step) {
     const int count = SampleCatalog::Count();
+    if (g_nSampleIndex >= count)
+        g_nSampleIndex = count - 1;
+    if (step < 0 && g_nSampleIndex > 0)
+        --g_nSampleIndex;
+    else if (step > 0 && g_nSampleIndex < count - 1)
+        ++g_nSampleIndex;
+    // Previous and Next build at once.
+    SampleChosen(SampleCatalog::EntryOfSample(g_nSampleIndex), true);
+}
+
+void CFractalDoc::OnSample(int entry) {
+    g_nSampleIndex = SampleCatalog::SampleOrdinal(entry);
+    // A menu choice builds only when Auto Build is on.
+    SampleChosen(entry, g_bAutoBuild);
+}
+
+void CFractalDoc::SampleChosen(int entry, bool build) {
     CFractalDoc* target = this;
     // Edits, a file of its own and a running build are never replaced by a sample.
     if (IsModified() || !GetPathName().isEmpty() || IsBuilding()) {
-        CDocTemplate* docTemplate = GetDocTemplate();
-        target = docTemplate ? dynamic_cast<CFractalDoc*>(docTemplate->OpenDocumentFile(QString())) : nullptr;
+        CFractalApp* app = TheApp();
+        target = app ? app->OpenNewDocument() : nullptr;
         if (!target)
             return;
     }
-    if (g_nSampleIndex >= count)
-        g_nSampleIndex = count - 1;
-    int entry;
-    if (id == ID_BUILD_PREV_SAMPLE) {
-        if (g_nSampleIndex > 0)
-            --g_nSampleIndex;
-        entry = SampleCatalog::EntryOfSample(g_nSampleIndex);
-    } else if (id == ID_BUILD_NEXT_SAMPLE) {
-        if (g_nSampleIndex < count - 1)
-            ++g_nSampleIndex;
-        entry = SampleCatalog::EntryOfSample(g_nSampleIndex);
-    } else {
-        entry = int(id) - int(ID_SAMPLES_FIRSTSAMPLE);
-        g_nSampleIndex = SampleCatalog::SampleOrdinal(entry);
-    }
-
     target->ResetForSample();
     target->context->ClearBitmap();
     target->fromSample = SampleCatalog::LoadSampleText(target->context->text, entry);
@@ -51,17 +51,6 @@ void CFractalDoc::OnSample(UINT id) {
         LoadScriptText(target->GetScriptView());
     const char* name = SampleCatalog::EntryName(entry);
     target->SetTitle(name ? QString::fromLocal8Bit(name) : QStringLiteral("Affine System"));
-    // Previous and Next build at once; a menu choice only when Auto Build is on.
-    if (target->fromSample && (g_bAutoBuild || id < ID_SAMPLES_FIRSTSAMPLE))
+    if (target->fromSample && build)
         target->OnBuild();
-}
-
-void CFractalDoc::OnUpdateSampleNav(CCmdUI* ui) {
-    const int count = SampleCatalog::Count();
-    if (IsBuilding())
-        ui->Enable(false);
-    else if (ui->m_nID == ID_BUILD_PREV_SAMPLE)
-        ui->Enable(g_nSampleIndex > 0);
-    else
-        ui->Enable(g_nSampleIndex < count - 1);
 }

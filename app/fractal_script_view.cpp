@@ -1,10 +1,11 @@
 #include "app/fractal_script_view.h"
 
+#include "app/child_frame.h"
+#include "app/fractal_app.h"
 #include "app/fractal_doc.h"
-#include "app/resource.h"
+#include "app/main_frame.h"
 #include "engine/build_context.h"
 #include "i18n/translator.h"
-#include "platform/framework/mdi_child_wnd.h"
 #include "platform/scintilla/find_replace_dlg.h"
 
 #include <QApplication>
@@ -35,38 +36,50 @@ constexpr int kVisibleLines = 30;
 
 } // namespace
 
-CFractalScriptView::CFractalScriptView() {
-    MapCommand(ID_EDIT_TOOGLE_MARKER, &CFractalScriptView::OnToggleMarker);
-    MapCommand(ID_EDIT_FIND_NEXT_MARKER, &CFractalScriptView::OnFindNextMarker);
-    MapCommand(ID_EDIT_FIND_PREV_MARKER, &CFractalScriptView::OnFindPrevMarker);
-    MapCommand(ID_VIEW_LINE_NUMBERS, &CFractalScriptView::OnViewLineNumbers);
-    MapCommand(ID_VIEW_SELECTION_MARGIN, &CFractalScriptView::OnViewSelectionMargin);
-    MapCommand(ID_VIEW_FOLD_MARGIN, &CFractalScriptView::OnViewFoldMargin);
-    MapMarginCheck(ID_VIEW_LINE_NUMBERS, kLineNumberMargin);
-    MapMarginCheck(ID_VIEW_SELECTION_MARGIN, kSymbolMargin);
-    MapMarginCheck(ID_VIEW_FOLD_MARGIN, kFoldMargin);
-    MapUpdate(ID_INDICATOR_LINE, &CFractalScriptView::OnUpdateIndicatorLine);
-
+CFractalScriptView::CFractalScriptView(CFractalDoc* doc) : m_doc(doc) {
     // Any change of the text by the user makes the document modified.
     connect(&GetCtrl(), &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int, int type, const char*, int, int, int, int, int, int, int) {
-                if (!m_bLoading && (type & (Ctrl::SC_MOD_INSERTTEXT | Ctrl::SC_MOD_DELETETEXT)) &&
-                    GetDocument())
-                    GetDocument()->SetModifiedFlag();
+                if (!m_bLoading && (type & (Ctrl::SC_MOD_INSERTTEXT | Ctrl::SC_MOD_DELETETEXT)) && m_doc)
+                    m_doc->SetModifiedFlag();
             });
+    // Undo, Cut, Copy, Select All and the caret's pane follow the text and the selection.
+    connect(&GetCtrl(), &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { TextOrSelectionChanged(); });
 }
 
-void CFractalScriptView::MapMarginCheck(UINT id, int margin) {
-    // Checked while the margin shows. The items are shared with the image windows, which disable
-    // them, so a script window enables them again.
-    MapUpdate(id, [this, margin](CCmdUI* ui) {
-        ui->Enable(true);
-        ui->SetCheck(GetCtrl().GetMarginWidthN(margin) != 0);
-    });
+CChildFrame* CFractalScriptView::GetParentChildFrame() const {
+    return qobject_cast<CChildFrame*>(parentWidget());
+}
+
+void CFractalScriptView::TextOrSelectionChanged() {
+    CMainFrame* main = TheMainFrame();
+    if (!main || !main->ActiveChild() || main->ActiveChild()->GetView() != this)
+        return;
+    ShowCaretPosition();
+    main->UpdateActions();
+}
+
+QString CFractalScriptView::DocumentTitle() const {
+    return m_doc ? m_doc->GetTitle() : QString();
+}
+
+QPrinter* CFractalScriptView::Printer() {
+    return TheApp() ? TheApp()->GetPrinter() : nullptr;
+}
+
+bool CFractalScriptView::IsLineNumberMarginShown() const {
+    return GetCtrl().GetMarginWidthN(kLineNumberMargin) != 0;
+}
+
+bool CFractalScriptView::IsSelectionMarginShown() const {
+    return GetCtrl().GetMarginWidthN(kSymbolMargin) != 0;
+}
+
+bool CFractalScriptView::IsFoldMarginShown() const {
+    return GetCtrl().GetMarginWidthN(kFoldMargin) != 0;
 }
 
 void CFractalScriptView::OnInitialUpdate() {
-    CScintillaView::OnInitialUpdate();
     CScintillaCtrl& edit = GetCtrl();
     edit.SetLexer(Ctrl::SCLEX_CPP);
     SetScriptKeywords();
@@ -136,23 +149,18 @@ void CFractalScriptView::EnableScriptFolding() {
     GetCtrl().SetProperty("fold", "1");
 }
 
-void CFractalScriptView::OnActivateView(bool activate, CView* activateView, CView* deactivateView) {
-    if (activate)
-        if (auto* doc = dynamic_cast<CFractalDoc*>(GetDocument())) {
-            g_pActiveDoc = doc;
-            if (doc->IsBuilding())
-                doc->StartProgressTimer();
-        }
-    CScintillaView::OnActivateView(activate, activateView, deactivateView);
-}
-
-void CFractalScriptView::OnShowFindReplaceDialog(CScintillaFindReplaceDlg& dialog) {
-    CTranslator* translator = g_pTranslator ? g_pTranslator : GetTranslator();
-    translator->TranslateDialog(&dialog, int(dialog.GetDlgCtrlID()));
+void CFractalScriptView::OnActivated() {
+    if (m_doc) {
+        g_pActiveDoc = m_doc;
+        if (m_doc->IsBuilding())
+            m_doc->StartProgressTimer();
+    }
+    ShowCaretPosition();
+    CScintillaView::OnActivated();
 }
 
 void CFractalScriptView::ReloadText() {
-    auto* doc = dynamic_cast<CFractalDoc*>(GetDocument());
+    CFractalDoc* doc = m_doc;
     if (!doc)
         return;
     const char* rewritten = doc->GetScriptText().Text();
@@ -217,12 +225,11 @@ void CFractalScriptView::OnViewFoldMargin() {
     ToggleMargin(kFoldMargin, 16);
 }
 
-void CFractalScriptView::OnUpdateIndicatorLine(CCmdUI* ui) {
+void CFractalScriptView::ShowCaretPosition() {
     const CScintillaCtrl& edit = GetCtrl();
     const int position = edit.GetCurrentPos();
-    ui->Enable(true);
-    ui->SetText(QString::asprintf("Ln %ld, Col %ld", long(edit.LineFromPosition(position)) + 1,
-                                  long(edit.GetColumn(position)) + 1));
+    if (CMainFrame* main = TheMainFrame())
+        main->ShowCaretPosition(edit.LineFromPosition(position) + 1, edit.GetColumn(position) + 1);
 }
 
 void CFractalScriptView::GoToLine(int line, int column) {
@@ -234,8 +241,8 @@ void CFractalScriptView::GoToLine(int line, int column) {
     if (column >= 1)
         position = std::min(position + (column - 1), edit.GetLineEndPosition(line - 1));
     edit.GotoPos(position);
-    if (CMDIChildWnd* frame = GetParentChildFrame())
-        frame->MDIActivate();
+    if (CChildFrame* frame = GetParentChildFrame())
+        frame->ActivateFrame();
     edit.setFocus();
 }
 
@@ -262,7 +269,7 @@ std::string ScriptEditorText(CFractalScriptView& view) {
 void StoreScriptText(CFractalScriptView* view) {
     if (!view)
         return;
-    auto* doc = dynamic_cast<CFractalDoc*>(view->GetDocument());
+    CFractalDoc* doc = view->GetDocument();
     if (!doc)
         return;
     const std::string text = ScriptEditorText(*view);
@@ -274,7 +281,7 @@ void StoreScriptText(CFractalScriptView* view) {
 void LoadScriptText(CFractalScriptView* view) {
     if (!view)
         return;
-    auto* doc = dynamic_cast<CFractalDoc*>(view->GetDocument());
+    CFractalDoc* doc = view->GetDocument();
     view->LoadText(doc ? doc->GetScriptText().Text() : "");
 }
 

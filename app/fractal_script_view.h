@@ -6,6 +6,9 @@
 
 #include <string>
 
+class CChildFrame;
+class CFractalDoc;
+
 // The words the editor shows in the keyword style (keyword set 0 of the "cpp"
 // lexer). Every word is a keyword of the script language, but not every
 // keyword of the language is here.
@@ -21,14 +24,17 @@ class CFractalScriptView : public CScintillaView {
 public:
     using Color = CScintillaCtrl::Color;
 
-    CFractalScriptView();
+    explicit CFractalScriptView(CFractalDoc* doc);
+
+    CFractalDoc* GetDocument() const { return m_doc; }
+    CChildFrame* GetParentChildFrame() const;
 
     // Lexer, keywords, styles, fold margin and fold markers.
-    void OnInitialUpdate() override;
+    void OnInitialUpdate();
     // Makes the document the active one (the status bar and the log's jumps follow it).
-    void OnActivateView(bool activate, CView* activateView, CView* deactivateView) override;
-    // The Find and Replace dialogs in the interface language, like the program's own dialogs.
-    void OnShowFindReplaceDialog(CScintillaFindReplaceDlg& dialog) override;
+    void OnActivated() override;
+    QString DocumentTitle() const override;
+    QPrinter* Printer() override;
     // The engine rewrote the script: the editor shows the document's text again, with nothing to undo.
     void ReloadText();
 
@@ -43,7 +49,11 @@ public:
     void OnViewLineNumbers();
     void OnViewSelectionMargin();
     void OnViewFoldMargin();
-    void OnUpdateIndicatorLine(CCmdUI* ui);
+    bool IsLineNumberMarginShown() const;
+    bool IsSelectionMarginShown() const;
+    bool IsFoldMarginShown() const;
+    // The caret's line and column, 1-based.
+    void ShowCaretPosition();
 
     // The caret to a 1-based line and column (0 or less: the line's start),
     // the window to the front and the focus to the editor; nothing for a line
@@ -59,9 +69,11 @@ public:
 
 private:
     void ToggleMargin(int margin, int width);
-    void MapMarginCheck(UINT id, int margin);
     void GoToMarker(int line);
+    // The document and the commands follow the text and the selection.
+    void TextOrSelectionChanged();
 
+    CFractalDoc* m_doc;
     bool m_bLoading = false;
 };
 

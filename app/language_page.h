@@ -1,36 +1,37 @@
 #ifndef QV_APP_LANGUAGE_PAGE_H
 #define QV_APP_LANGUAGE_PAGE_H
 
-#include "platform/framework/property_sheet.h"
+#include <QWidget>
 
-class COptionsPropertySheet;
 class QComboBox;
+class QLabel;
 
 // The Options page on which the user chooses the language; the choice shows
-// in the sheet at once, reaches the menus with OK and is taken back by Cancel.
-class CLanguagePage : public CPropertyPage {
+// in every window at once (Qt's language-change event) and is taken back by Cancel.
+class CLanguagePage : public QWidget {
+    Q_OBJECT
 public:
-    static constexpr UINT IDD = 155;
-    static constexpr UINT IDC_LANGUAGE_COMBOBOX = 1020;
-    static constexpr UINT IDC_LANGUAGE_LABEL = 1021;
+    explicit CLanguagePage(QWidget* parent = nullptr);
 
-    explicit CLanguagePage(COptionsPropertySheet* sheet);
-
-    bool DoDataExchange(bool save) override;
-    bool OnInitDialog() override;
-    void OnOK() override;
-    void OnCancel() override;
-    void OnSelChangeLanguage();
+    // Cancel: the language the page started with comes back.
+    void Rejected();
 
     QComboBox* ComboBox() const { return m_comboBox; }
+    QLabel* Label() const { return m_label; }
+
+signals:
+    // The translator speaks the language chosen.
+    void LanguageChosen();
 
 protected:
-    void CreateControls() override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    QComboBox* m_comboBox = nullptr;
-    int m_nStartLanguage = 0;
-    COptionsPropertySheet* m_pSheet;
+    void OnSelChangeLanguage();
+
+    QLabel* m_label;
+    QComboBox* m_comboBox;
+    int m_nStartLanguage;
 };
 
 #endif

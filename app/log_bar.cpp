@@ -15,8 +15,7 @@
 
 CLogBar* g_pLogBar = nullptr;
 
-CMyEdit::CMyEdit(QWidget* parent) : QPlainTextEdit(parent), CWnd(this) {
-    SetDlgCtrlID(CLogBar::kEditId);
+CMyEdit::CMyEdit(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
     setUndoRedoEnabled(false);
     // One log line is one control line.
@@ -83,31 +82,18 @@ void CMyEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     QPlainTextEdit::mouseDoubleClickEvent(event);
 }
 
-CLogBar::CLogBar() {
+CLogBar::CLogBar(QWidget* parent) : QDockWidget(QStringLiteral("Log"), parent) {
+    // Its place, size and visibility are kept with the main window's state.
+    setObjectName(QStringLiteral("LogBar"));
+    setAllowedAreas(Qt::AllDockWidgetAreas);
     // The put pointers stay empty: every write reaches overflow or xsputn,
     // where the lock keeps writers on several threads apart.
     setp(nullptr, nullptr);
     g_pLogBar = this;
-}
-
-CLogBar::~CLogBar() {
-    OnDestroy();
-    // A writer still inside the buffer finishes before the object goes.
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (g_pLogBar == this)
-        g_pLogBar = nullptr;
-}
-
-int CLogBar::OnCreate() {
-    if (QWidget* parent = parentWidget())
+    if (parent)
         setFont(parent->font());
-    QWidget* client = GetClientArea();
-    m_pEdit = new CMyEdit(client ? client : this);
-    if (client) {
-        auto* layout = new QVBoxLayout(client);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(m_pEdit);
-    }
+    m_pEdit = new CMyEdit(this);
+    setWidget(m_pEdit);
     m_pSavedOutBuf = std::cout.rdbuf(this);
     std::cout.clear();
     m_pSavedErrBuf = std::cerr.rdbuf(this);
@@ -118,7 +104,14 @@ int CLogBar::OnCreate() {
     m_font.setStyleHint(QFont::TypeWriter);
     m_font.setFixedPitch(true);
     m_pEdit->setFont(m_font);
-    return 0;
+}
+
+CLogBar::~CLogBar() {
+    OnDestroy();
+    // A writer still inside the buffer finishes before the object goes.
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (g_pLogBar == this)
+        g_pLogBar = nullptr;
 }
 
 void CLogBar::OnDestroy() {

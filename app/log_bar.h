@@ -1,9 +1,7 @@
 #ifndef QV_APP_LOG_BAR_H
 #define QV_APP_LOG_BAR_H
 
-#include "platform/framework/wnd.h"
-#include "platform/sizingbar/sizing_control_bar.h"
-
+#include <QDockWidget>
 #include <QFont>
 #include <QPlainTextEdit>
 #include <QString>
@@ -15,7 +13,7 @@
 // The read-only text control of the log. A double click on a line that starts
 // with "error: line N" or "warning: line N", optionally followed by ":C", puts
 // the caret of the active script at line N, column C.
-class CMyEdit : public QPlainTextEdit, public CWnd {
+class CMyEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit CMyEdit(QWidget* parent = nullptr);
@@ -31,7 +29,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
-// The output log: a docking bar whose text control shows everything written
+// The output log: a dock window whose text control shows everything written
 // to std::cout and std::cerr, from any thread, while its window exists.
 //
 // Writers on any thread append to the pending text under a lock; the text
@@ -41,19 +39,17 @@ protected:
 // While g_bStopWait is set the text only collects. A final line break is held
 // back so that the control has no empty last line. The control keeps the
 // newest 200 lines and at most kTextLimit characters, trimming the oldest.
-class CLogBar : public CSizingControlBar, public std::streambuf {
+class CLogBar : public QDockWidget, public std::streambuf {
     Q_OBJECT
 public:
-    static constexpr UINT kEditId = 1010;
     static constexpr int kPutAreaSize = 200;
     static constexpr int kMaxLines = 200;
     static constexpr int kTextLimit = 30000;
 
-    CLogBar();
+    // Makes the text control and takes over both standard streams.
+    explicit CLogBar(QWidget* parent);
     ~CLogBar() override;
 
-    // Creates the text control and takes over both standard streams.
-    int OnCreate() override;
     // Gives the standard streams their previous buffers back.
     void OnDestroy();
 

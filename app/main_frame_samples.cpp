@@ -1,23 +1,16 @@
 #include "app/main_frame.h"
 
-#include "app/resource.h"
+#include "app/fractal_app.h"
+#include "app/fractal_doc.h"
+
+#include <QMenu>
 #include "script/sample_catalog.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <vector>
 
-void CMainFrame::OnInitMenuPopup(CMenu popup, int index, bool sysMenu) {
-    const bool isSamples = !sysMenu && index >= 0 && GetMenu().GetSubMenu(index) == popup &&
-                           (m_samplesPopupGeneration.count(popup.GetSafeHmenu()) != 0 ||
-                            popup.GetMenuItemID(0) == ID_SAMPLES_FIRSTSAMPLE);
-    if (isSamples)
-        RebuildSamplesMenu(popup);
-    else
-        CMDIFrameWnd::OnInitMenuPopup(popup, index, sysMenu);
-}
-
-void CMainFrame::RebuildSamplesMenu(CMenu popup) {
+void CMainFrame::RebuildSamplesMenu(QMenu* popup) {
     if (g_strSamplesPath.empty())
         return;
     // A missing file reads as time -2: different from the start value, so the
@@ -25,23 +18,19 @@ void CMainFrame::RebuildSamplesMenu(CMenu popup) {
     const QFileInfo info(QString::fromLocal8Bit(g_strSamplesPath.c_str()));
     const std::int64_t time = info.exists() ? info.lastModified().toMSecsSinceEpoch() : -2;
     const auto size = std::uint64_t(info.exists() ? info.size() : 0);
-    const auto sizeLow = std::uint32_t(size);
-    const auto sizeHigh = std::uint32_t(size >> 32);
-    if (time != m_samplesFileTime || sizeLow != m_samplesFileSizeLow || sizeHigh != m_samplesFileSizeHigh) {
+    if (time != m_samplesFileTime || size != m_samplesFileSize) {
         m_samplesFileTime = time;
-        m_samplesFileSizeLow = sizeLow;
-        m_samplesFileSizeHigh = sizeHigh;
+        m_samplesFileSize = size;
         SampleCatalog::Load();
         ++m_samplesGeneration;
     }
-    QMenu* handle = popup.GetSafeHmenu();
-    auto known = m_samplesPopupGeneration.find(handle);
+    auto known = m_samplesPopupGeneration.find(popup);
     if (known != m_samplesPopupGeneration.end() && known->second == m_samplesGeneration)
         return;
-    m_samplesPopupGeneration[handle] = m_samplesGeneration;
-    popup.DeleteAllItems();
+    m_samplesPopupGeneration[popup] = m_samplesGeneration;
+    popup->clear();
 
-    std::vector<CMenu> stack{popup};
+    std::vector<QMenu*> stack{popup};
     for (int j = 0; const SampleEntry* entry = SampleCatalog::Entry(j); ++j) {
         const int current = int(stack.size()) - 1;
         if (entry->depth < 0 || entry->depth > current)
@@ -49,11 +38,24 @@ void CMainFrame::RebuildSamplesMenu(CMenu popup) {
         if (entry->depth < current)
             stack.resize(std::size_t(entry->depth) + 1);
         const QString name = QString::fromLocal8Bit(entry->name.c_str());
-        if (entry->kind == Submenu)
-            stack.push_back(stack.back().AppendPopup(name));
-        else if (entry->kind == Separator)
-            stack.back().AppendSeparator();
-        else
-            stack.back().AppendMenu(ID_SAMPLES_FIRSTSAMPLE + UINT(j), name);
+        if (entry->kind == Submenu) {
+            stack.push_back(stack.back()->addMenu(name));
+        } else if (entry->kind == Separator) {
+            stack.back()->addSeparator();
+        } else {
+            // The active document takes the sample; with none open, a new one does.
+            QAction* item = stack.back()->addAction(name);
+            // The catalog entry, also for the tests.
+            item->setData(j);
+            connect(item, &QAction::triggered, this, [this, j] { OnSample(j); });
+        }
     }
+}
+
+void CMainFrame::OnSample(int entry) {
+    if (CFractalDoc* doc = Context().doc)
+        doc->OnSample(entry);
+    else if (CFractalApp* app = TheApp())
+        app->OnSample(entry);
+    UpdateActions();
 }

@@ -1,58 +1,69 @@
 #include "app/main_frame.h"
 
-#include "platform/framework/win_app.h"
+#include "app/fractal_app.h"
 #include "video/codec_choice.h"
 
 #include <QByteArray>
-#include <cstdio>
+#include <QSettings>
+#include <QStatusBar>
 
 bool g_bAutoBuild = true;
 int g_nOptionsTab = 0;
 
 namespace {
 
-const QString kPlacementSection = QStringLiteral("WindowPlacement");
-const QString kPlacementEntry = QStringLiteral("Main Window");
+const QString kPlacementKey = QStringLiteral("WindowPlacement/Main Window");
 const QString kCodecSection = QStringLiteral("VideoCodec");
 const QString kOptionsSection = QStringLiteral("Options");
-constexpr const char* kPlacementFormat = "%u,%u,%d,%d,%d,%d";
+const QString kAutoBuildKey = QStringLiteral("Settings/AutoBuild");
+
+QString BarKey(const char* entry) {
+    return QString::fromLatin1(CMainFrame::kBarState) + QStringLiteral("-Summary/") + QString::fromLatin1(entry);
+}
 
 } // namespace
 
-void CMainFrame::SaveWindowPlacement() {
-    WINDOWPLACEMENT wp;
-    if (!GetWindowPlacement(wp))
+void CMainFrame::LoadSettings() {
+    CFractalApp* app = TheApp();
+    if (!app)
         return;
-    char text[128];
-    std::snprintf(text, sizeof text, kPlacementFormat, wp.flags, wp.showCmd, wp.left, wp.top, wp.right,
-                  wp.bottom);
-    AfxGetApp()->WriteProfileString(kPlacementSection, kPlacementEntry, QString::fromLatin1(text));
+    QSettings& settings = app->Settings();
+    // Back at the saved normal rectangle, never minimised or maximised by this step. A value that
+    // is not Qt's record of a place (an older one, say) is ignored.
+    if (const QByteArray geometry = settings.value(kPlacementKey).toByteArray(); !geometry.isEmpty()) {
+        restoreGeometry(geometry);
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    }
+    if (const QByteArray layout = settings.value(BarKey("Layout")).toByteArray(); !layout.isEmpty())
+        restoreState(layout);
+    statusBar()->setVisible(settings.value(BarKey("StatusBar"), 1).toInt() != 0);
+    g_bAutoBuild = settings.value(kAutoBuildKey, 1).toInt() != 0;
 }
 
-void CMainFrame::RestoreWindowPlacement() {
-    const QByteArray text = AfxGetApp()->GetProfileString(kPlacementSection, kPlacementEntry).toLocal8Bit();
-    WINDOWPLACEMENT wp;
-    if (std::sscanf(text.constData(), kPlacementFormat, &wp.flags, &wp.showCmd, &wp.left, &wp.top, &wp.right,
-                    &wp.bottom) != 6)
+void CMainFrame::SaveSettings() {
+    CFractalApp* app = TheApp();
+    if (!app)
         return;
-    // Back at the saved normal rectangle, never minimised or maximised by this step.
-    wp.flags &= WPF_RESTORETOMAXIMIZED;
-    wp.showCmd = SW_SHOWNORMAL;
-    wp.minX = wp.minY = wp.maxX = wp.maxY = -1;
-    SetWindowPlacement(wp);
+    QSettings& settings = app->Settings();
+    settings.setValue(kPlacementKey, saveGeometry());
+    settings.setValue(BarKey("Layout"), saveState());
+    settings.setValue(BarKey("StatusBar"), statusBar()->isVisible() ? 1 : 0);
+    SaveCodecAndOptions();
+    settings.setValue(kAutoBuildKey, g_bAutoBuild ? 1 : 0);
+    app->ExitInstance();
 }
 
 void LoadCodecAndOptions() {
-    CWinApp* app = AfxGetApp();
+    CFractalApp* app = TheApp();
+    if (!app)
+        return;
     SavedCodecChoice saved;
     saved.code = FOURCC(app->GetProfileInt(kCodecSection, QStringLiteral("FOURCC"), 0));
     if (saved.code != 0) {
         saved.quality = app->GetProfileInt(kCodecSection, QStringLiteral("Quality"), 0);
         saved.keyRate = app->GetProfileInt(kCodecSection, QStringLiteral("KeyRate"), 0);
         saved.dataRate = app->GetProfileInt(kCodecSection, QStringLiteral("DataRate"), 0);
-        QByteArray settings;
-        app->GetProfileBinary(kCodecSection, QStringLiteral("CodecData"), settings);
-        saved.settings = settings.toStdString();
+        saved.settings = app->Settings().value(kCodecSection + QStringLiteral("/CodecData")).toByteArray().toStdString();
     }
     g_videoCodec = LoadCodecChoice(saved);
     g_nLangID = unsigned(app->GetProfileInt(kOptionsSection, QStringLiteral("LangID"), 0)) & 0xFFFF;
@@ -60,14 +71,15 @@ void LoadCodecAndOptions() {
 }
 
 void SaveCodecAndOptions() {
-    CWinApp* app = AfxGetApp();
+    CFractalApp* app = TheApp();
+    if (!app)
+        return;
     const SavedCodecChoice saved = SaveCodecChoice(g_videoCodec);
     app->WriteProfileInt(kCodecSection, QStringLiteral("FOURCC"), int(saved.code));
     app->WriteProfileInt(kCodecSection, QStringLiteral("Quality"), saved.quality);
     app->WriteProfileInt(kCodecSection, QStringLiteral("KeyRate"), saved.keyRate);
     app->WriteProfileInt(kCodecSection, QStringLiteral("DataRate"), saved.dataRate);
-    app->WriteProfileBinary(kCodecSection, QStringLiteral("CodecData"),
-                            QByteArray::fromStdString(saved.settings));
+    app->Settings().setValue(kCodecSection + QStringLiteral("/CodecData"), QByteArray::fromStdString(saved.settings));
     app->WriteProfileInt(kOptionsSection, QStringLiteral("LangID"), int(g_nLangID));
     app->WriteProfileInt(kOptionsSection, QStringLiteral("TabIndex"), g_nOptionsTab);
 }

@@ -1,61 +1,81 @@
 #include "app/options_sheet.h"
 
 #include "app/language_page.h"
-#include "i18n/translator.h"
+#include "i18n/text_tags.h"
 #include "video/options/video_codec_options_page.h"
 
-#include <QWidget>
-
-std::function<void()> g_translateMenus;
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace {
 
-constexpr int kLanguageDialog = 155;
-constexpr int kCodecDialog = 154;
-constexpr int kTabTextMax = 255;
-
-CTranslator* translator() {
-    return g_pTranslator ? g_pTranslator : GetTranslator();
-}
+constexpr char kSection[] = "OPTIONS_DLG";
 
 } // namespace
 
-COptionsPropertySheet::COptionsPropertySheet(QWidget* parent)
-    : CPropertySheet(QStringLiteral("Options"), parent), m_pLanguagePage(new CLanguagePage(this)),
-      m_pCodecPage(new CVideoCodecOptionsPage) {
-    AddPage(m_pLanguagePage);
-    AddPage(m_pCodecPage);
-    SetActivePage(g_nOptionsTab);
+COptionsDialog::COptionsDialog(QWidget* parent)
+    : QDialog(parent), m_pTabs(new QTabWidget), m_pLanguagePage(new CLanguagePage),
+      m_pCodecPage(new CVideoCodecOptionsPage), m_pOk(new QPushButton(QStringLiteral("OK"))),
+      m_pCancel(new QPushButton(QStringLiteral("Cancel"))) {
+    setWindowTitle(QStringLiteral("Options"));
+    TagText(this, kSection, "CAPTION");
+    auto* layout = new QVBoxLayout(this);
+    // Every page has its controls from the start, so that the tabs take the size of the largest.
+    m_pTabs->addTab(m_pLanguagePage, m_pLanguagePage->windowTitle());
+    m_pTabs->addTab(m_pCodecPage, m_pCodecPage->windowTitle());
+    layout->addWidget(m_pTabs);
+    auto* buttons = new QDialogButtonBox;
+    TagText(m_pOk, kSection, "OK");
+    TagText(m_pCancel, kSection, "CANCEL");
+    buttons->addButton(m_pOk, QDialogButtonBox::AcceptRole);
+    buttons->addButton(m_pCancel, QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &COptionsDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &COptionsDialog::reject);
+    layout->addWidget(buttons);
+    // Only once in the dialog does a button become its default, the one Enter presses.
+    m_pOk->setDefault(true);
+    // A remembered index that names no page opens the first.
+    ShowPage(g_nOptionsTab >= 0 && g_nOptionsTab < m_pTabs->count() ? g_nOptionsTab : 0);
+    connect(m_pTabs, &QTabWidget::currentChanged, this, &COptionsDialog::ShowPage);
+    connect(m_pLanguagePage, &CLanguagePage::LanguageChosen, this, &COptionsDialog::Retranslate);
+    Retranslate();
 }
 
-bool COptionsPropertySheet::OnInitDialog() {
-    const bool result = CPropertySheet::OnInitDialog();
-    for (UINT id : {ID_APPLY_NOW, ID_HELP_BUTTON})
-        if (QWidget* button = GetDlgItem(id))
-            button->hide();
-    Translate();
-    return result;
+COptionsDialog::~COptionsDialog() {
+    // Kept whichever way the dialog closed.
+    g_nOptionsTab = m_pTabs->currentIndex();
 }
 
-void COptionsPropertySheet::Translate() {
-    CTranslator* t = translator();
-    t->TranslateWindow(this, "OPTIONS_DLG");
-    const int dialogs[] = {kLanguageDialog, kCodecDialog};
-    for (int tab = 0; tab < 2; ++tab) {
-        const char* key = t->GetIdName(dialogs[tab]);
-        if (!key)
-            continue;
-        const QString text = GetTabText(tab).left(kTabTextMax);
-        const char16_t* read = Utf16Of(text);
-        const char16_t* found = t->Translate(key, "CAPTION", read, read);
-        if (found != read)
-            SetTabText(tab, QStringOf(found));
+void COptionsDialog::ShowPage(int index) {
+    m_pTabs->setCurrentIndex(index);
+    if (m_pTabs->widget(index) == m_pCodecPage)
+        m_pCodecPage->Initialise();
+}
+
+void COptionsDialog::Retranslate() {
+    RetranslateTexts(this);
+}
+
+void COptionsDialog::accept() {
+    if (m_pCodecPage->IsInitialised() && !m_pCodecPage->Validate()) {
+        m_pTabs->setCurrentWidget(m_pCodecPage);
+        return;
     }
-    for (int tab = 0; tab < 2; ++tab)
-        if (CPropertyPage* page = GetPage(tab); page && page->IsCreated())
-            t->TranslateDialog(page, dialogs[tab]);
+    if (m_pCodecPage->IsInitialised())
+        m_pCodecPage->Apply();
+    QDialog::accept();
 }
 
-void COptionsPropertySheet::OnDestroy() {
-    g_nOptionsTab = GetActiveIndex();
+void COptionsDialog::reject() {
+    m_pLanguagePage->Rejected();
+    QDialog::reject();
+}
+
+void COptionsDialog::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        Retranslate();
+    QDialog::changeEvent(event);
 }

@@ -1,37 +1,53 @@
 #ifndef QV_APP_OPTIONS_SHEET_H
 #define QV_APP_OPTIONS_SHEET_H
 
-#include "platform/framework/property_sheet.h"
+#include "platform/modal/modal.h" // callers run the dialog with RunModal
 
-#include <functional>
+#include <QDialog>
 
 class CLanguagePage;
 class CVideoCodecOptionsPage;
+class QPushButton;
+class QTabWidget;
 
-// The page that was active when the Options sheet last closed ("TabIndex").
+// The page that was active when the Options dialog last closed ("TabIndex").
 extern int g_nOptionsTab;
 
-// Brings the application's menus into the current language; start-up sets it
-// to the application's menu translation.
-extern std::function<void()> g_translateMenus;
-
-// The Options dialog: the language page, then the video compression page.
-class COptionsPropertySheet : public CPropertySheet {
+// The Options dialog: the language page, then the video compression page, on
+// tabs, with OK and Cancel. It opens on the page last closed on; a page is
+// filled when it first shows, and OK and Cancel reach only the pages shown.
+class COptionsDialog : public QDialog {
+    Q_OBJECT
 public:
-    explicit COptionsPropertySheet(QWidget* parent);
+    explicit COptionsDialog(QWidget* parent);
+    ~COptionsDialog() override;
 
-    // The sheet's caption and buttons, its tabs and the pages already shown.
-    void Translate();
+    // The dialog's caption and buttons, its tabs and its pages in the current language.
+    void Retranslate();
 
-    bool OnInitDialog() override;
-    void OnDestroy() override;
+    // Every shown page checks its data before any applies it, so that a refusal
+    // leaves nothing half done; the page that refused comes to the front.
+    void accept() override;
+    void reject() override;
 
+    QTabWidget* Tabs() const { return m_pTabs; }
     CLanguagePage* LanguagePage() const { return m_pLanguagePage; }
     CVideoCodecOptionsPage* CodecPage() const { return m_pCodecPage; }
+    QPushButton* OkButton() const { return m_pOk; }
+    QPushButton* CancelButton() const { return m_pCancel; }
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The page at the index becomes current; the codec page fills when first shown.
+    void ShowPage(int index);
+
+    QTabWidget* m_pTabs;
     CLanguagePage* m_pLanguagePage;
     CVideoCodecOptionsPage* m_pCodecPage;
+    QPushButton* m_pOk;
+    QPushButton* m_pCancel;
 };
 
 #endif

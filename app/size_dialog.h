@@ -1,35 +1,43 @@
 #ifndef QV_APP_SIZE_DIALOG_H
 #define QV_APP_SIZE_DIALOG_H
 
-#include "platform/framework/dialog.h"
+#include "platform/modal/modal.h" // callers run the dialog with RunModal
 
+#include <QDialog>
 #include <cstdint>
 
-constexpr UINT IDD_SIZE_DIALOG = 136;
-constexpr UINT IDC_EDIT1 = 1011;
-constexpr UINT IDC_EDIT2 = 1012;
+class QLineEdit;
 
 // Custom Size: the width and the height of the image, each from 1 to 32768.
-class CSizeDialog : public CDialog {
+// OK takes them only when both are numbers in that range, saying why otherwise.
+class CSizeDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr std::uint32_t kMinSize = 1;
     static constexpr std::uint32_t kMaxSize = 32768;
 
-    explicit CSizeDialog(QWidget* parent = nullptr);
+    CSizeDialog(std::uint32_t width, std::uint32_t height, QWidget* parent = nullptr);
 
-    bool DoDataExchange(bool save) override;
-    bool OnInitDialog() override;
+    // The size taken by OK; the size given until then.
+    std::uint32_t CustomWidth() const { return m_width; }
+    std::uint32_t CustomHeight() const { return m_height; }
 
-    std::uint32_t customWidth = 0;
-    std::uint32_t customHeight = 0;
+    QLineEdit* WidthField() const { return m_pWidth; }
+    QLineEdit* HeightField() const { return m_pHeight; }
+
+    void accept() override;
 
 protected:
-    void CreateControls() override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The field's number into value; false, after saying why, when it is no number in range.
-    bool TakeNumber(UINT id, std::uint32_t& value);
+    static bool TakeNumber(QLineEdit* field, std::uint32_t& value);
+
+    QLineEdit* m_pWidth;
+    QLineEdit* m_pHeight;
+    std::uint32_t m_width;
+    std::uint32_t m_height;
 };
 
 #endif

@@ -8,11 +8,10 @@
 #include "app/fractal_doc.h"
 #include "app/fractal_script_view.h"
 #include "app/main_frame.h"
-#include "app/resource.h"
 #include "engine/build_context.h"
-#include "platform/framework/control_bars.h"
 
 #include <QApplication>
+#include <QStatusBar>
 #include <QFile>
 #include <QMetaObject>
 #include <QTemporaryDir>
@@ -95,7 +94,7 @@ Figures MeasureOneBuild(CMainFrame& frame, CFractalDoc& doc) {
     });
 
     const Clock::time_point start = Clock::now();
-    frame.OnCommand(ID_BUILD_FRACTAL);
+    frame.Run(CommandId::BuildFractal);
     while (doc.IsBuilding())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     figures.buildSeconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -132,8 +131,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "responsiveness_bench: the program did not start\n");
         return 1;
     }
-    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
-    auto* doc = frame ? dynamic_cast<CFractalDoc*>(frame->GetActiveDocument()) : nullptr;
+    auto* frame = app.m_pMainWnd;
+    auto* doc = frame ? frame->Context().doc : nullptr;
     if (!doc) {
         std::fprintf(stderr, "responsiveness_bench: no document\n");
         return 1;
@@ -141,7 +140,7 @@ int main(int argc, char** argv) {
     frame->resize(1024, 768);
     doc->context->text.AssignText(script.c_str());
     LoadScriptText(doc->GetScriptView());
-    doc->OnImageSize(ID_SIZE_FIRST + 7); // 1920 x 1080
+    doc->OnImageSize(CommandId::Size1920x1080);
 
     std::printf("build at 1920 x 1080, posted-event latency and status-text intervals (ms)\n");
     std::printf("%-7s %9s %8s %8s %8s %8s %10s %10s %8s %10s\n", "repeat", "build s", "events", "p50", "p99",
@@ -159,7 +158,7 @@ int main(int argc, char** argv) {
                     Percentile(f.statusIntervals, 0.99), Percentile(f.showLatencies, 1.0));
     }
     std::printf("status: %s\n", doc->GetStatusText().toLocal8Bit().constData());
-    frame->DestroyWindow();
+    frame->close();
     QCoreApplication::processEvents();
     app.ExitInstance();
     return 0;

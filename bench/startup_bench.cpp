@@ -40,7 +40,7 @@ QByteArray FirstSampleLine() {
 bool ShowsFirstSample(CMainFrame* frame, const QByteArray& expected) {
     if (!frame || !frame->isVisible())
         return false;
-    auto* doc = dynamic_cast<CFractalDoc*>(frame->GetActiveDocument());
+    auto* doc = frame->Context().doc;
     CFractalScriptView* view = doc ? doc->GetScriptView() : nullptr;
     return view && view->isVisible() && view->GetCtrl().GetText().contains(expected);
 }
@@ -60,7 +60,7 @@ int RunChild(int fd) {
     if (!app.InitInstance())
         _exit(2);
     const QByteArray expected = FirstSampleLine();
-    auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    auto* frame = app.m_pMainWnd;
     if (expected.isEmpty())
         _exit(4); // no samples file beside the program
     QTimer poll;

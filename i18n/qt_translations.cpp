@@ -3,6 +3,7 @@
 #include "i18n/translator.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -30,14 +31,24 @@ void QtTranslations::Apply(unsigned langId) {
     if (langId == m_langId)
         return;
     m_langId = langId;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    // Removing or installing a translation tells every window that the language
+    // changed; when neither happens the windows are told all the same.
+    bool told = m_translator != nullptr;
     m_translator.reset();
-    const char* code = QtLanguageCode(langId);
-    if (!code || !QCoreApplication::instance())
-        return;
-    auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QStringLiteral("qtbase_") + QLatin1String(code),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        return;
-    QCoreApplication::installTranslator(translator.get());
-    m_translator = std::move(translator);
+    if (const char* code = QtLanguageCode(langId)) {
+        auto translator = std::make_unique<QTranslator>();
+        if (translator->load(QStringLiteral("qtbase_") + QLatin1String(code),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(translator.get());
+            m_translator = std::move(translator);
+            told = true;
+        }
+    }
+    if (!told) {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(app, &change);
+    }
 }

@@ -16,7 +16,8 @@ public:
     QtTranslations& operator=(const QtTranslations&) = delete;
 
     // Qt's texts for the LANGID; English, or a language whose Qt translation
-    // is missing, leaves Qt's own English texts.
+    // is missing, leaves Qt's own English texts. A change of language sends
+    // QEvent::LanguageChange to the application, which passes it to every widget.
     void Apply(unsigned langId);
 
 private:

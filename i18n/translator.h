@@ -1,12 +1,9 @@
 #ifndef QV_I18N_TRANSLATOR_H
 #define QV_I18N_TRANSLATOR_H
 
-#include "platform/framework/menu.h"
 
 #include <QString>
 #include <vector>
-
-class QWidget;
 
 // Shows the user interface in the chosen language. Sections and keys are
 // narrow texts; texts are UTF-16 and returned texts stay owned by the
@@ -17,21 +14,19 @@ public:
 
     virtual const char16_t* Translate(const char* section, const char* key, const char16_t* defaultText,
                                       const char16_t* originalText) = 0;
-    // key list: the key of each top-level item by position, ended by a null entry.
-    virtual void TranslateMenu(CMenu menu, const char* const* keys) = 0;
-    virtual void TranslateWindow(QWidget* window, const char* section) = 0;
-    virtual void TranslateDialog(QWidget* window, int dialogId) = 0;
-    virtual void TranslateItem(QWidget* window, const char* section, unsigned itemId) = 0;
     virtual void SetString(const char* key, const char16_t* text) = 0;
     virtual const std::vector<std::u16string>& GetLanguageNames() = 0;
+    // Every widget then gets a QEvent::LanguageChange.
     virtual void SetLanguage(int index) = 0;
     virtual int GetLanguage() = 0;
-    virtual const char* GetIdName(int id) = 0;
 };
 
 // Null until the first user calls GetTranslator; the application deletes it.
 extern CTranslator* g_pTranslator;
 CTranslator* GetTranslator();
+// The translator, made on first use; while it is being made (its first choice
+// of language already tells the windows), the one being made.
+CTranslator* TheTranslator();
 
 // The UI language: 0 or 1033 for English, else the chosen language's LANGID.
 extern unsigned g_nLangID;

@@ -1,10 +1,10 @@
 #include "i18n/translator_impl.h"
 
-#include "i18n/id_key_table.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -29,9 +29,19 @@ QString languagePath(const std::u16string& fileName) {
 
 CTranslator* g_pTranslator = nullptr;
 
+namespace {
+CTranslator* g_pBeingMade = nullptr;
+}
+
 CTranslator* GetTranslator() {
     g_pTranslator = new CTranslatorImpl;
     return g_pTranslator;
+}
+
+CTranslator* TheTranslator() {
+    if (g_pTranslator)
+        return g_pTranslator;
+    return g_pBeingMade ? g_pBeingMade : GetTranslator();
 }
 
 bool IsEnglishUI() {
@@ -39,10 +49,11 @@ bool IsEnglishUI() {
 }
 
 CTranslatorImpl::CTranslatorImpl() {
+    // Windows that retranslate on the language change this sends ask for this translator.
+    CTranslator* outer = std::exchange(g_pBeingMade, this);
     FindLanguages();
     SetLanguage(m_nCurrentIndex);
-    for (const IdKeyPair& pair : IdKeyTable)
-        m_idNames.emplace(pair.id, pair.key);
+    g_pBeingMade = outer;
 }
 
 void CTranslatorImpl::FindLanguages() {
@@ -104,11 +115,6 @@ const std::vector<std::u16string>& CTranslatorImpl::GetLanguageNames() {
     for (const LanguageRecord& record : m_languages)
         m_names.push_back(record.nativeName.empty() ? record.englishName : record.nativeName);
     return m_names;
-}
-
-const char* CTranslatorImpl::GetIdName(int id) {
-    auto it = m_idNames.find(id);
-    return it == m_idNames.end() ? nullptr : it->second.c_str();
 }
 
 void CTranslatorImpl::SetString(const char* key, const char16_t* text) {

@@ -19,20 +19,13 @@ public:
 
     const char16_t* Translate(const char* section, const char* key, const char16_t* defaultText,
                               const char16_t* originalText) override;
-    void TranslateMenu(CMenu menu, const char* const* keys) override;
-    void TranslateWindow(QWidget* window, const char* section) override;
-    void TranslateDialog(QWidget* window, int dialogId) override;
-    void TranslateItem(QWidget* window, const char* section, unsigned itemId) override;
     void SetString(const char* key, const char16_t* text) override;
     const std::vector<std::u16string>& GetLanguageNames() override;
     void SetLanguage(int index) override;
     int GetLanguage() override { return m_nCurrentIndex; }
-    const char* GetIdName(int id) override;
 
     const char16_t* Lookup(const char* section, const char* key, const char16_t* defaultText,
                            const char16_t* originalText, bool englishMode);
-    const char16_t* TranslateMenuCommand(unsigned commandId, const char16_t* currentText);
-    void TranslateMenuItems(CMenu menu);
 
     bool LoadLanguageFile();
     bool ParseLanguageFile(std::FILE* file, LanguageRecord& names);
@@ -47,7 +40,6 @@ public:
 
 private:
     int m_nLoadedLangId = 0;
-    std::map<int, std::string> m_idNames;
     std::vector<LanguageRecord> m_languages;
     const LanguageRecord* m_pCurrent = nullptr;
     std::vector<std::u16string> m_names;

@@ -1,10 +1,11 @@
 #include "platform/scintilla/find_replace_dlg.h"
 
-#include "platform/framework/controls.h"
+#include "i18n/text_tags.h"
 #include "platform/scintilla/scintilla_ctrl.h"
 #include "platform/scintilla/scintilla_view.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,81 +16,97 @@
 #include <QVBoxLayout>
 
 CScintillaFindReplaceDlg::CScintillaFindReplaceDlg(bool findOnly, QWidget* parent)
-    : QDialog(parent), CWnd(this), m_bFindOnly(findOnly) {
-    SetDlgCtrlID(findOnly ? IDD_FIND : IDD_REPLACE);
-    setWindowTitle(findOnly ? tr("Find") : tr("Replace"));
+    : QDialog(parent), m_bFindOnly(findOnly) {
+    const char* section = findOnly ? "SCINTILLA_FINDDLGORD" : "SCINTILLA_REPLACEDLGORD";
+    // The widget's English text is the one it has now; the language files translate it under the key.
+    const auto tag = [section](QWidget* widget, const char* name, const char* key) {
+        widget->setObjectName(QLatin1String(name));
+        TagText(widget, section, key);
+    };
+    setWindowTitle(findOnly ? QStringLiteral("Find") : QStringLiteral("Replace"));
+    TagText(this, section, "CAPTION");
     setModal(false);
 
     auto* grid = new QGridLayout(this);
-    auto addLabel = [&](UINT id, const QString& text, QLineEdit* buddy, int row) {
+    auto addField = [&](const QString& text, const char* name, const char* key, QLineEdit* field, int row) {
         auto* label = new QLabel(text, this);
-        SetControlId(label, id);
-        label->setBuddy(buddy);
+        tag(label, name, key);
+        label->setBuddy(field);
         grid->addWidget(label, row, 0);
-        grid->addWidget(buddy, row, 1);
+        grid->addWidget(field, row, 1);
     };
     m_pFindWhat = new QLineEdit(this);
-    SetControlId(m_pFindWhat, IDC_FIND_WHAT);
-    addLabel(IDC_FIND_WHAT_LABEL, tr("Fi&nd what:"), m_pFindWhat, 0);
+    addField(QStringLiteral("Fi&nd what:"), "findWhatLabel", "FIND_WHAT", m_pFindWhat, 0);
     int row = 1;
     if (!findOnly) {
         m_pReplaceWith = new QLineEdit(this);
-        SetControlId(m_pReplaceWith, IDC_REPLACE_WITH);
-        addLabel(IDC_REPLACE_WITH_LABEL, tr("Re&place with:"), m_pReplaceWith, row);
+        addField(QStringLiteral("Re&place with:"), "replaceWithLabel", "REPLACE_WITH", m_pReplaceWith, row);
         ++row;
     }
 
     auto* options = new QVBoxLayout;
-    auto addCheck = [&](UINT id, const QString& text) {
+    auto addCheck = [&](const QString& text, const char* name, const char* key) {
         auto* check = new QCheckBox(text, this);
-        SetControlId(check, id);
+        tag(check, name, key);
         options->addWidget(check);
         return check;
     };
-    m_pWholeWord = addCheck(IDC_WHOLE_WORD, tr("Match &whole word only"));
-    m_pMatchCase = addCheck(IDC_MATCH_CASE, tr("Match &case"));
-    m_pRegExp = addCheck(IDC_REGEXP, tr("Regular &expression"));
+    m_pWholeWord = addCheck(QStringLiteral("Match &whole word only"), "wholeWord", "MATCH_WHOLE_WORD");
+    m_pMatchCase = addCheck(QStringLiteral("Match &case"), "matchCase", "MATCH_CASE");
+    m_pRegExp = addCheck(QStringLiteral("Regular &expression"), "regularExpression", "REGULAR_EXPRESSION");
     grid->addLayout(options, row, 0);
 
     // Replace always searches down, as the replaced text is left behind.
-    m_pUp = new QRadioButton(tr("&Up"), this);
-    m_pDown = new QRadioButton(tr("&Down"), this);
-    SetControlId(m_pUp, IDC_UP);
-    SetControlId(m_pDown, IDC_DOWN);
+    m_pUp = new QRadioButton(QStringLiteral("&Up"), this);
+    m_pDown = new QRadioButton(QStringLiteral("&Down"), this);
     m_pDown->setChecked(true);
     if (findOnly) {
-        // The frame and its buttons are siblings sharing one cell; the buttons'
-        // layout keeps them inside the frame, below its title.
-        auto* direction = new QGroupBox(tr("Direction"), this);
-        SetControlId(direction, IDC_DIRECTION);
-        auto* directionLayout = new QHBoxLayout;
-        const int titleHeight = direction->fontMetrics().height();
-        directionLayout->setContentsMargins(titleHeight, titleHeight * 3 / 2, titleHeight, titleHeight / 2);
+        auto* direction = new QGroupBox(QStringLiteral("Direction"), this);
+        tag(direction, "direction", "DIRECTION");
+        tag(m_pUp, "up", "SEARCH_UP");
+        tag(m_pDown, "down", "SEARCH_DOWN");
+        auto* directionLayout = new QHBoxLayout(direction);
         directionLayout->addWidget(m_pUp);
         directionLayout->addWidget(m_pDown);
         grid->addWidget(direction, row, 1);
-        grid->addLayout(directionLayout, row, 1);
     } else {
+        // Never shown: the direction is always down.
         m_pUp->hide();
         m_pDown->hide();
     }
 
     auto* buttons = new QVBoxLayout;
-    auto addButton = [&](UINT id, const QString& text, void (CScintillaFindReplaceDlg::*action)()) {
+    auto addButton = [&](const QString& text, const char* name, const char* key,
+                         void (CScintillaFindReplaceDlg::*action)()) {
         auto* button = new QPushButton(text, this);
-        SetControlId(button, id);
+        tag(button, name, key);
         buttons->addWidget(button);
         connect(button, &QPushButton::clicked, this, action);
         return button;
     };
-    addButton(IDOK, tr("&Find Next"), &CScintillaFindReplaceDlg::FindNext)->setDefault(true);
+    addButton(QStringLiteral("&Find Next"), "findNext", "OK", &CScintillaFindReplaceDlg::FindNext)
+        ->setDefault(true);
     if (!findOnly) {
-        addButton(IDC_REPLACE, tr("&Replace"), &CScintillaFindReplaceDlg::Replace);
-        addButton(IDC_REPLACE_ALL, tr("Replace &All"), &CScintillaFindReplaceDlg::ReplaceAll);
+        addButton(QStringLiteral("&Replace"), "replace", "REPLACE", &CScintillaFindReplaceDlg::Replace);
+        addButton(QStringLiteral("Replace &All"), "replaceAll", "REPLACE_ALL",
+                  &CScintillaFindReplaceDlg::ReplaceAll);
     }
-    addButton(IDCANCEL, tr("Cancel"), &QDialog::hide);
+    addButton(QStringLiteral("Cancel"), "cancel", "CANCEL", &QDialog::hide);
     buttons->addStretch();
     grid->addLayout(buttons, 0, 2, row + 1, 1);
+    RetranslateTexts(this);
+}
+
+void CScintillaFindReplaceDlg::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        RetranslateTexts(this);
+    QDialog::changeEvent(event);
+}
+
+void CScintillaFindReplaceDlg::showEvent(QShowEvent* event) {
+    // A hidden dialog may have missed a change of language.
+    RetranslateTexts(this);
+    QDialog::showEvent(event);
 }
 
 void CScintillaFindReplaceDlg::SetOwner(CScintillaView* view) {

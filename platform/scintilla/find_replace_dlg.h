@@ -1,8 +1,6 @@
 #ifndef QV_PLATFORM_SCINTILLA_FIND_REPLACE_DLG_H
 #define QV_PLATFORM_SCINTILLA_FIND_REPLACE_DLG_H
 
-#include "platform/framework/wnd.h"
-
 #include <QDialog>
 #include <QPointer>
 
@@ -13,28 +11,15 @@ class QPushButton;
 class QRadioButton;
 
 // The modeless Find or Replace dialog of the editor views. Its buttons act on
-// the owner view, which is the view activated last. Its texts are direct
-// children with the ids below, the direction buttons too (drawn inside their
-// frame), so that the dialog can be translated control by control like every
-// other dialog; the dialog's own id is the editor kit's dialog number.
-class CScintillaFindReplaceDlg : public QDialog, public CWnd {
+// the owner view, which is the view activated last. Its texts come from the
+// language files (sections "SCINTILLA_FINDDLGORD" and "SCINTILLA_REPLACEDLGORD")
+// and follow every change of the interface language; each text widget carries
+// an object name ("findWhatLabel", "replaceWithLabel", "wholeWord", "matchCase",
+// "regularExpression", "direction", "up", "down", "findNext", "replace",
+// "replaceAll", "cancel").
+class CScintillaFindReplaceDlg : public QDialog {
     Q_OBJECT
 public:
-    static constexpr UINT IDD_FIND = 101;
-    static constexpr UINT IDD_REPLACE = 102;
-    static constexpr UINT IDC_FIND_WHAT = 1152;
-    static constexpr UINT IDC_REPLACE_WITH = 1153;
-    static constexpr UINT IDC_FIND_WHAT_LABEL = 1088;
-    static constexpr UINT IDC_REPLACE_WITH_LABEL = 1089;
-    static constexpr UINT IDC_DIRECTION = 1072;
-    static constexpr UINT IDC_WHOLE_WORD = 1443;
-    static constexpr UINT IDC_MATCH_CASE = 1444;
-    static constexpr UINT IDC_REGEXP = 1442;
-    static constexpr UINT IDC_UP = 1056;
-    static constexpr UINT IDC_DOWN = 1057;
-    static constexpr UINT IDC_REPLACE = 1024;
-    static constexpr UINT IDC_REPLACE_ALL = 1025;
-
     CScintillaFindReplaceDlg(bool findOnly, QWidget* parent);
 
     bool IsFindOnly() const { return m_bFindOnly; }
@@ -57,6 +42,10 @@ public:
     void FindNext();
     void Replace();
     void ReplaceAll();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QPointer<QWidget> m_pOwnerWidget;

@@ -1,18 +1,17 @@
 #ifndef QV_PLATFORM_SCINTILLA_SCINTILLA_CTRL_H
 #define QV_PLATFORM_SCINTILLA_SCINTILLA_CTRL_H
 
-#include "platform/framework/wnd.h"
-
 #include <QByteArray>
+#include <cstdint>
 #include <QString>
 #include <Qsci/qsciscintillabase.h>
 
-// The Scintilla editor control. Raw SCI_* messages go to Call (or to
-// SendMessage, which also works from other threads); the named members are
+// The Scintilla editor control. Raw SCI_* messages go to Call (on the interface thread) or to
+// CallFromAnyThread; the named members are
 // thin wrappers over the same messages. The control works in UTF-8, so
 // positions and lengths count bytes. A click in a sensitive margin toggles the
 // fold of the clicked line.
-class CScintillaCtrl : public QsciScintillaBase, public CWnd {
+class CScintillaCtrl : public QsciScintillaBase {
     Q_OBJECT
 public:
     using Color = long; // 0xBBGGRR
@@ -20,9 +19,9 @@ public:
     explicit CScintillaCtrl(QWidget* parent = nullptr);
 
     // A raw message, answered on the calling (interface) thread.
-    LRESULT Call(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
-    // SCI_* messages pass through; all others take the window's own route.
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    long Call(unsigned message, unsigned long wParam = 0, long lParam = 0) const;
+    // The same from any thread: another thread waits for the interface thread to answer.
+    long CallFromAnyThread(unsigned message, unsigned long wParam = 0, long lParam = 0);
 
     // Text
     int GetLength() const;

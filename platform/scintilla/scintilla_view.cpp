@@ -1,9 +1,5 @@
 #include "platform/scintilla/scintilla_view.h"
 
-#include "platform/framework/command_ids.h"
-#include "platform/framework/document.h"
-#include "platform/framework/string_table.h"
-#include "platform/framework/win_app.h"
 #include "platform/scintilla/find_replace_dlg.h"
 #include "platform/scintilla/scintilla_ctrl.h"
 
@@ -33,41 +29,21 @@ struct SearchState {
 };
 SearchState g_search;
 
-QString StringOr(UINT id, const char* fallback) {
-    return AfxHasString(id) ? AfxLoadString(id) : QString::fromUtf8(fallback);
-}
-
 } // namespace
 
-void AfxSetPrintDialogHandler(PrintDialogHandler handler) {
+void SetPrintDialogHandler(PrintDialogHandler handler) {
     g_printDialogHandler = std::move(handler);
 }
 
-CScintillaView::CScintillaView(QWidget* parent) : CView(parent), m_pEdit(new CScintillaCtrl(this)) {
+PrintDialogHandler GetPrintDialogHandler() {
+    return g_printDialogHandler;
+}
+
+CScintillaView::CScintillaView(QWidget* parent) : QWidget(parent), m_pEdit(new CScintillaCtrl(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pEdit);
     setFocusProxy(m_pEdit);
-
-    MapCommand(ID_EDIT_UNDO, [this] { m_pEdit->Undo(); });
-    MapUpdate(ID_EDIT_UNDO, [this](CCmdUI* ui) { ui->Enable(m_pEdit->CanUndo()); });
-    MapCommand(ID_EDIT_CUT, [this] { m_pEdit->Cut(); });
-    MapCommand(ID_EDIT_COPY, [this] { m_pEdit->Copy(); });
-    auto hasSelection = [this](CCmdUI* ui) {
-        ui->Enable(m_pEdit->GetSelectionStart() != m_pEdit->GetSelectionEnd());
-    };
-    MapUpdate(ID_EDIT_CUT, hasSelection);
-    MapUpdate(ID_EDIT_COPY, hasSelection);
-    MapCommand(ID_EDIT_PASTE, [this] { m_pEdit->Paste(); });
-    MapUpdate(ID_EDIT_PASTE, [this](CCmdUI* ui) { ui->Enable(m_pEdit->CanPaste()); });
-    MapCommand(ID_EDIT_SELECT_ALL, [this] { m_pEdit->SelectAll(); });
-    MapUpdate(ID_EDIT_SELECT_ALL, [this](CCmdUI* ui) { ui->Enable(m_pEdit->GetLength() > 0); });
-    MapCommand(ID_EDIT_FIND, [this] { OnEditFind(); });
-    MapCommand(ID_EDIT_REPLACE, [this] { OnEditReplace(); });
-    MapCommand(ID_EDIT_REPEAT, [this] { OnEditRepeat(); });
-    MapCommand(ID_FILE_PRINT, [this] { OnFilePrint(); });
-    MapCommand(ID_FILE_PRINT_DIRECT, [this] { OnFilePrintDirect(); });
-    MapCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
 }
 
 CScintillaView::~CScintillaView() {
@@ -76,14 +52,21 @@ CScintillaView::~CScintillaView() {
 }
 
 void CScintillaView::focusInEvent(QFocusEvent* event) {
-    CView::focusInEvent(event);
+    QWidget::focusInEvent(event);
     m_pEdit->setFocus();
 }
 
-void CScintillaView::OnActivateView(bool activate, CView* activateView, CView* deactivateView) {
-    CView::OnActivateView(activate, activateView, deactivateView);
-    if (activate && g_findReplaceDialog)
+void CScintillaView::OnActivated() {
+    if (g_findReplaceDialog)
         g_findReplaceDialog->SetOwner(this);
+}
+
+QString CScintillaView::DocumentTitle() const {
+    return QString();
+}
+
+QPrinter* CScintillaView::Printer() {
+    return nullptr;
 }
 
 CScintillaFindReplaceDlg* CScintillaView::GetFindReplaceDialog() {
@@ -94,7 +77,7 @@ bool CScintillaView::OnPreparePrinting(QPrinter& printer, bool direct) {
     if (direct)
         return true;
     if (g_printDialogHandler)
-        return g_printDialogHandler(printer);
+        return g_printDialogHandler(printer, false);
     QPrintDialog dialog(&printer, this);
     return dialog.exec() == QDialog::Accepted;
 }
@@ -103,13 +86,14 @@ void CScintillaView::OnBeginPrinting(QPrinter&) {}
 void CScintillaView::OnEndPrinting(QPrinter&) {}
 
 QString CScintillaView::GetPrintHeader() const {
-    const QString title = GetDocument() ? GetDocument()->GetTitle() : QString();
-    return AfxFormatString(StringOr(IDS_PRINT_HEADER, "%1 - Printed on %2"), title,
-                           QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    // Not .arg(): a title holding "%2" must print as it is.
+    QString header = QStringLiteral("%1 - Printed on %2");
+    header.replace(QStringLiteral("%2"), QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    return header.replace(QStringLiteral("%1"), DocumentTitle());
 }
 
 QString CScintillaView::GetPrintFooter(int page) const {
-    return AfxFormatString(StringOr(IDS_PRINT_FOOTER, "Page %1"), QString::number(page));
+    return QStringLiteral("Page %1").arg(page);
 }
 
 void CScintillaView::PrintPage(QPainter& painter, QRect& area, int page, bool drawing) const {
@@ -161,7 +145,7 @@ int CScintillaView::PrintTo(QPrinter& printer) {
 }
 
 void CScintillaView::Print(bool direct) {
-    QPrinter* printer = AfxGetApp() ? AfxGetApp()->GetPrinter() : nullptr;
+    QPrinter* printer = Printer();
     if (!printer || !OnPreparePrinting(*printer, direct))
         return;
     OnBeginPrinting(*printer);
@@ -178,9 +162,17 @@ void CScintillaView::OnFilePrintDirect() {
 }
 
 void CScintillaView::OnFilePrintPreview() {
-    QPrinter* printer = AfxGetApp() ? AfxGetApp()->GetPrinter() : nullptr;
+    QPrinter* printer = Printer();
     if (!printer)
         return;
+    if (g_printDialogHandler) {
+        if (g_printDialogHandler(*printer, true)) {
+            OnBeginPrinting(*printer);
+            PrintTo(*printer);
+            OnEndPrinting(*printer);
+        }
+        return;
+    }
     QPrintPreviewDialog preview(printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
         OnBeginPrinting(*target);

@@ -1,9 +1,8 @@
 #ifndef QV_PLATFORM_SCINTILLA_SCINTILLA_VIEW_H
 #define QV_PLATFORM_SCINTILLA_SCINTILLA_VIEW_H
 
-#include "platform/framework/view.h"
-
 #include <QString>
+#include <QWidget>
 #include <functional>
 
 class CScintillaCtrl;
@@ -12,29 +11,31 @@ class QPainter;
 class QPrinter;
 class QRect;
 
-// Answers the print dialog in place of the user (for tests): may set up the
-// printer and returns true to print. An empty handler restores the dialog.
-using PrintDialogHandler = std::function<bool(QPrinter& printer)>;
-void AfxSetPrintDialogHandler(PrintDialogHandler handler);
+// Answers the print dialog (preview false) or stands in for the preview window (preview true) in
+// place of the user (for tests): may set up the printer and returns true to print. An empty
+// handler restores the dialogs.
+using PrintDialogHandler = std::function<bool(QPrinter& printer, bool preview)>;
+void SetPrintDialogHandler(PrintDialogHandler handler);
+PrintDialogHandler GetPrintDialogHandler();
 
 // A view that is one Scintilla control filling the view. It handles the Edit
 // commands (Undo, Cut, Copy, Paste, Select All, Find, Find Next, Replace),
 // and Print, Print Direct and Print Preview of the editor's text with a
 // header ("%1 - Printed on %2": title and date, string 130) and a footer
-// ("Page %1", string 131) on every page.
-class CScintillaView : public CView {
+// ("Page %1") on every page.
+class CScintillaView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr UINT IDS_PRINT_HEADER = 130;
-    static constexpr UINT IDS_PRINT_FOOTER = 131;
-
     explicit CScintillaView(QWidget* parent = nullptr);
     ~CScintillaView() override;
 
     CScintillaCtrl& GetCtrl() const { return *m_pEdit; }
 
-    // Makes this view the owner of an open Find or Replace dialog.
-    void OnActivateView(bool activate, CView* activateView, CView* deactivateView) override;
+    // The view's window became the active one: it owns an open Find or Replace dialog.
+    virtual void OnActivated();
+    // The title in the printed header, and the printer that printing uses.
+    virtual QString DocumentTitle() const;
+    virtual QPrinter* Printer();
 
     // Printing: preparing asks for the printer (false cancels), then the
     // pages are printed between beginning and ending.

@@ -1,44 +1,13 @@
 #include "tests/app/app_fixture.h"
 
-#include "platform/framework/doc_template.h"
 #include "script/sample_catalog.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenuBar>
 #include <QThread>
-
-namespace {
-
-// The Qt application lives from before the first test to after the last.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            if (!message.contains(QLatin1String("propagateSizeHints")) &&
-                !message.contains(QLatin1String("XDG_RUNTIME_DIR")))
-                qt_message_output(type, context, message);
-        });
-        m_app = std::make_unique<QApplication>(m_argc, m_argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    int m_argc = 1;
-    char m_name[16] = "app_tests";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_app;
-};
-
-[[maybe_unused]] ::testing::Environment* const g_qtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-} // namespace
 
 void AppTest::SetUp() {
     ASSERT_TRUE(dir.isValid());
@@ -67,7 +36,7 @@ bool AppTest::StartApp(const QStringList& arguments) {
     app->m_strProgramFile = dir.filePath(QStringLiteral("quorvane"));
     app->m_arguments = arguments;
     const bool started = app->InitInstance();
-    frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    frame = app->m_pMainWnd;
     ProcessEvents();
     // The first sample is built at start-up: tests begin once that build is over.
     return WaitForBuilds() && started;
@@ -76,8 +45,11 @@ bool AppTest::StartApp(const QStringList& arguments) {
 void AppTest::StopApp() {
     if (!app)
         return;
+    // The program ends with its settings saved, without the questions about unsaved scripts.
+    for (CFractalDoc* doc : app->Documents())
+        doc->SetModifiedFlag(false);
     if (app->m_pMainWnd)
-        app->m_pMainWnd->DestroyWindow();
+        app->m_pMainWnd->close();
     ProcessEvents();
     frame = nullptr;
     app->ExitInstance();
@@ -110,14 +82,28 @@ QByteArray AppTest::ReadFile(const QString& path) {
 }
 
 CFractalDoc* AppTest::ActiveDoc() const {
-    return frame ? dynamic_cast<CFractalDoc*>(frame->GetActiveDocument()) : nullptr;
+    return frame ? frame->Context().doc : nullptr;
 }
 
 std::vector<CFractalDoc*> AppTest::Documents() const {
-    std::vector<CFractalDoc*> docs;
-    for (CDocument* d : app->GetFirstDocTemplate()->GetDocuments())
-        docs.push_back(dynamic_cast<CFractalDoc*>(d));
-    return docs;
+    return app->Documents();
+}
+
+bool AppTest::PressShortcut(QKeyCombination key) const {
+    for (const Command& command : Commands()) {
+        QAction* action = ActionOf(command.id);
+        if (action->shortcuts().contains(QKeySequence(key))) {
+            if (action->isEnabled())
+                action->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
+QAction* AppTest::ActionOf(CommandId id) const {
+    frame->UpdateActions();
+    return frame->Action(id);
 }
 
 QStringList AppTest::MenuBarTitles() const {
@@ -127,15 +113,15 @@ QStringList AppTest::MenuBarTitles() const {
     return titles;
 }
 
-CMenu AppTest::OpenPopup(const QString& title) const {
+QMenu* AppTest::OpenPopup(const QString& title) const {
     for (QAction* a : frame->menuBar()->actions()) {
         if (a->text() == title && a->menu()) {
             emit a->menu()->aboutToShow();
-            return CMenu(a->menu());
+            return a->menu();
         }
     }
     ADD_FAILURE() << "no popup " << title.toStdString();
-    return CMenu();
+    return nullptr;
 }
 
 bool AppTest::WaitForBuilds(int timeoutMs) const {
@@ -143,8 +129,8 @@ bool AppTest::WaitForBuilds(int timeoutMs) const {
     clock.start();
     const auto building = [this] {
         if (app)
-            for (CDocument* d : app->GetFirstDocTemplate()->GetDocuments())
-                if (auto* doc = dynamic_cast<CFractalDoc*>(d); doc && doc->IsBuilding())
+            for (CFractalDoc* doc : app->Documents())
+                if (doc->IsBuilding())
                     return true;
         return false;
     };

@@ -2,13 +2,16 @@
 #define QV_TESTS_APP_APP_FIXTURE_H
 
 #include "app/fractal_app.h"
+#include "app/child_frame.h"
 #include "app/fractal_doc.h"
 #include "app/main_frame.h"
 #include "engine/build_context.h"
-#include "platform/framework/dialog_script.h"
-#include "platform/framework/mdi_child_wnd.h"
+#include "platform/modal/prompts.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QString>
+#include <QToolBar>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -45,7 +48,12 @@ protected:
     std::vector<CFractalDoc*> Documents() const;
     QStringList MenuBarTitles() const;
     // Opens the menu bar's popup with this title as the user would, and returns it.
-    CMenu OpenPopup(const QString& title) const;
+    QMenu* OpenPopup(const QString& title) const;
+    // A command's action with its state as it is now.
+    QAction* ActionOf(CommandId id) const;
+    // The key pressed in the main window: the command that has it as a shortcut runs when enabled.
+    // False when no command has the key.
+    bool PressShortcut(QKeyCombination key) const;
     static void ProcessEvents();
     // Processes events until no document builds and the build's posted messages have arrived;
     // false when a build still runs after the timeout.

@@ -2,7 +2,6 @@
 
 #include "app/fractal_script_view.h"
 #include "app/log_bar.h"
-#include "app/resource.h"
 #include "engine/build_context.h"
 #include "engine/digraph.h"
 #include "platform/system/thread_priority.h"
@@ -82,13 +81,13 @@ std::string BuildTest::EditorText() const {
 
 void BuildTest::StartFakeBuild() {
     CFractalDoc::s_runScript = &FakeRun::Run;
-    frame->OnCommand(ID_BUILD_FRACTAL);
+    frame->Run(CommandId::BuildFractal);
     ASSERT_TRUE(doc->IsBuilding());
     ASSERT_TRUE(WaitFor([] { return FakeRun::entered.load(); }));
 }
 
 void BuildTest::Build() {
-    frame->OnCommand(ID_BUILD_FRACTAL);
+    frame->Run(CommandId::BuildFractal);
     ASSERT_TRUE(WaitForBuilds());
 }
 
@@ -97,8 +96,3 @@ QString BuildTest::Log() const {
     return g_pLogBar->GetEdit()->toPlainText();
 }
 
-CTestCmdUI BuildTest::Update(CCmdTarget* target, UINT id) {
-    CTestCmdUI ui(id);
-    target->OnCmdMsg(id, CmdCode::Update, &ui);
-    return ui;
-}

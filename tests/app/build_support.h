@@ -47,7 +47,6 @@ protected:
     void StartFakeBuild();
     void Build();
     QString Log() const;
-    static CTestCmdUI Update(CCmdTarget* target, UINT id);
 
     CFractalDoc* doc = nullptr;
 };

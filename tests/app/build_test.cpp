@@ -3,7 +3,6 @@
 #include "app/fractal_bitmap_view.h"
 #include "app/fractal_script_view.h"
 #include "app/log_bar.h"
-#include "app/resource.h"
 #include "engine/build_context.h"
 #include "engine/corvex.h"
 #include "platform/system/thread_priority.h"
@@ -23,9 +22,9 @@ namespace {
 TEST_F(BuildTest, Build_RunsOnTheWorkerShowsTheStagesAndOpensTheImageWindow) {
     StartFakeBuild();
     EXPECT_GT(FakeRun::niceness, CurrentThreadNiceness()) << "the worker runs below normal priority";
-    EXPECT_FALSE(Update(doc, ID_BUILD_FRACTAL).m_bEnabled);
-    EXPECT_TRUE(Update(doc, ID_BUILD_STOP).m_bEnabled);
-    EXPECT_TRUE(frame->HasTimer(STATUS_TIMER) || WaitFor([this] { return frame->HasTimer(STATUS_TIMER); }));
+    EXPECT_FALSE(ActionOf(CommandId::BuildFractal)->isEnabled());
+    EXPECT_TRUE(ActionOf(CommandId::BuildStop)->isEnabled());
+    EXPECT_TRUE(frame->IsProgressTimerActive() || WaitFor([this] { return frame->IsProgressTimerActive(); }));
     EXPECT_EQ(doc->GetProgressText(), "Parsing...");
     struct Stage {
         BuildStage stage;
@@ -38,14 +37,14 @@ TEST_F(BuildTest, Build_RunsOnTheWorkerShowsTheStagesAndOpensTheImageWindow) {
         doc->context->stage = s.stage;
         doc->context->progress = s.progress;
         EXPECT_EQ(doc->GetProgressText(), s.text);
-        frame->OnTimer(STATUS_TIMER);
+        frame->OnStatusTimer();
         EXPECT_EQ(frame->GetMessageText(), s.text);
     }
     FakeRun::released = true;
     ASSERT_TRUE(WaitForBuilds());
     EXPECT_EQ(doc->GetStatusText(), "Ready");
-    frame->OnTimer(STATUS_TIMER);
-    EXPECT_FALSE(frame->HasTimer(STATUS_TIMER)) << "the timer ends with the build";
+    frame->OnStatusTimer();
+    EXPECT_FALSE(frame->IsProgressTimerActive()) << "the timer ends with the build";
     ASSERT_NE(doc->bitmapView, nullptr);
     EXPECT_EQ(doc->displayBitmap.size(), QSize(8, 8));
     EXPECT_TRUE(doc->context->imageComplete);
@@ -110,7 +109,7 @@ TEST_F(BuildTest, CameraWriteBack_MarksTheScriptModifiedSoASampleOpensBesideIt) 
     ASSERT_NE(EditorText().find("direction("), std::string::npos) << "the engine wrote its camera back";
     EXPECT_TRUE(doc->IsModified());
 
-    frame->OnCommand(ID_SAMPLES_FIRSTSAMPLE);
+    frame->OnSample(0);
     ASSERT_TRUE(WaitForBuilds());
     EXPECT_EQ(Documents().size(), 2u) << "the changed script was replaced by the sample";
     EXPECT_NE(EditorText().find("direction("), std::string::npos);
@@ -119,7 +118,7 @@ TEST_F(BuildTest, CameraWriteBack_MarksTheScriptModifiedSoASampleOpensBesideIt) 
 TEST_F(BuildTest, Zoom_RebuildsWithTheSameSeedAndRewritesTheCameraPosition) {
     SetScript(kSierpinski);
     // Small, since a zoomed view costs more to render.
-    doc->OnImageSize(ID_SIZE_FIRST);
+    doc->OnImageSize(CommandId::Size100x100);
     Build();
     ASSERT_NE(doc->bitmapView, nullptr);
     const MulCongruential40 seed = doc->context->lastSeed;
@@ -185,10 +184,10 @@ TEST_F(BuildTest, Stop_EndsALongBuildAsCanceledAndLogsTheInterruption) {
     SetScript(kSierpinski);
     doc->fixedSize = true;
     doc->context->SetRequestedSize(4096, 4096);
-    frame->OnCommand(ID_BUILD_FRACTAL);
+    frame->Run(CommandId::BuildFractal);
     ASSERT_TRUE(doc->IsBuilding());
     ASSERT_TRUE(WaitFor([this] { return doc->context->stage.load() != BuildStage::Parsing; }));
-    frame->OnCommand(ID_BUILD_STOP);
+    frame->Run(CommandId::BuildStop);
     EXPECT_TRUE(doc->session->IsInterrupted());
     ASSERT_TRUE(WaitForBuilds(10000));
     EXPECT_EQ(doc->GetStatusText(), "Canceled!");
@@ -224,7 +223,7 @@ TEST_F(BuildTest, StopKeys_ShiftF7AndCtrlBreakInEachFormTheKeyboardGivesEndTheBu
 TEST_F(BuildTest, Stop_GivenBeforeTheRunClearsTheFlagIsKeptUntilTheRunEnds) {
     FakeRun::clearFirstStop = true;
     StartFakeBuild();
-    frame->OnCommand(ID_BUILD_STOP);
+    frame->Run(CommandId::BuildStop);
     ASSERT_TRUE(WaitForBuilds(5000)) << "the stop was lost";
     EXPECT_TRUE(FakeRun::stopCleared);
     EXPECT_EQ(doc->GetStatusText(), "Canceled!");
@@ -240,7 +239,7 @@ TEST_F(BuildTest, ScriptError_EndsWithErrorAndTheMessageInTheLog) {
     // An error that the pre-scan finds starts no worker and leaves the status alone.
     g_pLogBar->Clear();
     SetScript("set A = scale(0.5 A;\n");
-    frame->OnCommand(ID_BUILD_FRACTAL);
+    frame->Run(CommandId::BuildFractal);
     EXPECT_FALSE(doc->IsBuilding());
     EXPECT_EQ(doc->GetEngine(), nullptr);
     EXPECT_EQ(doc->GetStatusText(), "Error");
@@ -253,26 +252,26 @@ TEST_F(BuildTest, Watchdog_AsksAboutAWorkerThatIgnoresTheStopAndFollowsTheAnswer
     StartFakeBuild();
     const std::shared_ptr<BuildContext> oldContext = doc->context;
 
-    dialogs.AnswerMessageBox(IDNO);
-    dialogs.AnswerMessageBox(IDCANCEL);
+    dialogs.AnswerMessageBox(QMessageBox::No);
+    dialogs.AnswerMessageBox(QMessageBox::Cancel);
     EXPECT_FALSE(doc->StopBuild(true));
     EXPECT_TRUE(doc->IsBuilding()) << "Cancel keeps the build";
     EXPECT_FALSE(g_bStopWait);
     auto boxes = dialogs.MessageBoxes();
     ASSERT_EQ(boxes.size(), 2u) << "No waits again and asks again";
     EXPECT_EQ(boxes[0].text, "Calculation process does not respond!\nTerminate it?");
-    EXPECT_EQ(boxes[0].type & MB_TYPEMASK, MB_YESNOCANCEL);
+    EXPECT_EQ(boxes[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
 
-    dialogs.AnswerMessageBox(IDYES);
+    dialogs.AnswerMessageBox(QMessageBox::Yes);
     EXPECT_TRUE(doc->StopBuild(false));
     boxes = dialogs.MessageBoxes();
     ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[2].type & MB_TYPEMASK, MB_YESNO);
+    EXPECT_EQ(boxes[2].buttons, QMessageBox::Yes | QMessageBox::No);
     // Yes leaves the worker to itself: the document is idle at once, with fresh state.
     EXPECT_FALSE(doc->IsBuilding());
     EXPECT_EQ(doc->GetEngine(), nullptr);
     EXPECT_NE(doc->context, oldContext);
-    EXPECT_TRUE(Update(doc, ID_BUILD_FRACTAL).m_bEnabled);
+    EXPECT_TRUE(ActionOf(CommandId::BuildFractal)->isEnabled());
 
     // The abandoned worker ends later; its results do not reach the document.
     const QString status = doc->GetStatusText();
@@ -305,7 +304,7 @@ TEST_F(BuildTest, SaveAndCloseWhileBuilding_LeaveTheTextTheWorkerReadsInPlace) {
     SetScript(longer.c_str());
     const QString path = dir.filePath(QStringLiteral("saved.qvrb"));
     dialogs.AnswerFileDialog(path);
-    frame->OnCommand(ID_FILE_SAVE);
+    frame->Run(CommandId::FileSave);
     EXPECT_EQ(ReadFile(path).toStdString(), longer);
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(doc->GetScriptText().Text(), block);
@@ -314,7 +313,7 @@ TEST_F(BuildTest, SaveAndCloseWhileBuilding_LeaveTheTextTheWorkerReadsInPlace) {
 
     // Closing while the worker ignores the stop: Yes gives the worker up, the document goes.
     std::weak_ptr<BuildContext> context = doc->context;
-    dialogs.AnswerMessageBox(IDYES);
+    dialogs.AnswerMessageBox(QMessageBox::Yes);
     doc->OnCloseDocument();
     ProcessEvents();
     EXPECT_TRUE(Documents().empty());
@@ -338,7 +337,7 @@ TEST_F(BuildTest, SaveWhileBuildingWithoutAScriptWindow_LeavesTheFileUntouched) 
     const QString path = WriteFile(QStringLiteral("kept.qvrb"), "old text\n");
     CFractalScriptView* view = doc->GetScriptView();
     doc->RemoveView(view);
-    dialogs.AnswerMessageBox(IDOK);
+    dialogs.AnswerMessageBox(QMessageBox::Ok);
     EXPECT_FALSE(doc->OnSaveDocument(path));
     doc->AddView(view);
     ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
@@ -351,8 +350,8 @@ TEST_F(BuildTest, CloseMainWindow_StopsEveryBuildAndCancelKeepsTheProgramOpen) {
     FakeRun::ignoreStop = true;
     StartFakeBuild();
     doc->SetModifiedFlag(false);
-    dialogs.AnswerMessageBox(IDCANCEL);
-    frame->OnClose();
+    dialogs.AnswerMessageBox(QMessageBox::Cancel);
+    frame->close();
     ProcessEvents();
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->isVisible() || !frame->isHidden());
@@ -360,10 +359,10 @@ TEST_F(BuildTest, CloseMainWindow_StopsEveryBuildAndCancelKeepsTheProgramOpen) {
     EXPECT_TRUE(doc->session->IsClosing());
     EXPECT_TRUE(doc->session->IsInterrupted()) << "each build was asked to stop before the question";
     ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
-    EXPECT_EQ(dialogs.MessageBoxes()[0].type & MB_TYPEMASK, MB_YESNOCANCEL);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
 
-    dialogs.AnswerMessageBox(IDYES);
-    frame->OnClose();
+    dialogs.AnswerMessageBox(QMessageBox::Yes);
+    frame->close();
     ProcessEvents();
     EXPECT_EQ(app->m_pMainWnd, nullptr) << "Yes leaves the worker and the program closes";
     frame = nullptr;
@@ -375,28 +374,28 @@ TEST_F(BuildTest, StatusRefresh_ShowsProgressInTheTitleWhileMinimised) {
     doc->context->progress = 42;
     frame->showMinimized();
     ASSERT_TRUE(WaitFor([this] { return frame->IsIconic(); }, 2000));
-    frame->OnRefreshStatus(0, 0);
+    frame->RefreshStatus();
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("[42.00%] ") + doc->GetTitle());
     frame->showNormal();
     ASSERT_TRUE(WaitFor([this] { return !frame->IsIconic(); }, 2000));
-    frame->OnRefreshStatus(0, 0);
+    frame->RefreshStatus();
     EXPECT_EQ(frame->GetMessageText(), "[42.00%] Building...");
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Quorvane - ") + doc->GetTitle());
 
     g_pActiveDoc = nullptr;
-    frame->OnRefreshStatus(0, 0);
+    frame->RefreshStatus();
     EXPECT_EQ(frame->GetMessageText(), "Ready");
 }
 
 TEST_F(BuildTest, AutoBuild_BuildsAChosenSampleOnlyWhenOn) {
     g_bAutoBuild = false;
-    doc->OnSample(ID_SAMPLES_FIRSTSAMPLE + 1);
+    doc->OnSample(1);
     ProcessEvents();
     EXPECT_FALSE(doc->IsBuilding());
     EXPECT_FALSE(Log().contains(QStringLiteral("building: ")));
 
     g_bAutoBuild = true;
-    doc->OnSample(ID_SAMPLES_FIRSTSAMPLE);
+    doc->OnSample(0);
     ASSERT_TRUE(WaitForBuilds());
     EXPECT_TRUE(Log().contains(QStringLiteral("building: First"))) << Log().toStdString();
 }

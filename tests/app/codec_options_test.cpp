@@ -1,22 +1,22 @@
 #include "tests/app/app_fixture.h"
 
 #include "app/options_sheet.h"
-#include "app/resource.h"
 #include "platform/vfw/codec_table.h"
 #include "video/codec_choice.h"
 #include "video/options/video_codec_options_page.h"
 #include "video/video_recorder.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
-#include <QTimer>
+#include <QTabWidget>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -43,13 +43,13 @@ protected:
     }
 
     // Opens the Options with F4 on the codec page; answer sees the page as the user would.
-    void RunCodecPage(std::function<int(COptionsPropertySheet&, Page&)> answer) {
+    void RunCodecPage(std::function<int(COptionsDialog&, Page&)> answer) {
         g_nOptionsTab = 1;
-        dialogs.AnswerDialog([&](CDialog& dialog) {
-            auto& sheet = dynamic_cast<COptionsPropertySheet&>(dialog);
+        dialogs.AnswerDialog([&](QDialog& dialog) {
+            auto& sheet = dynamic_cast<COptionsDialog&>(dialog);
             return answer(sheet, *sheet.CodecPage());
         });
-        frame->TranslateAccelerator(Qt::Key_F4);
+        PressShortcut(Qt::Key_F4);
     }
 
     static void Choose(Page& page, FOURCC code) {
@@ -58,10 +58,10 @@ protected:
         ASSERT_GE(index, 0);
         list->setCurrentIndex(index);
     }
-    static bool Enabled(Page& page, UINT id) { return page.GetDlgItem(id)->isEnabled(); }
-    static void SetChecked(Page& page, UINT id, bool on) {
-        static_cast<QCheckBox*>(page.GetDlgItem(id))->setChecked(on);
-        id == Page::IDC_KEY_FRAME_CHECKBOX ? page.OnKeyFrameCheck() : page.OnDataRateCheck();
+    // As the user clicks it.
+    static void SetChecked(QCheckBox* box, bool on) {
+        if (box->isChecked() != on)
+            box->click();
     }
 
     QSettings Profile() const {
@@ -71,7 +71,8 @@ protected:
     FOURCC RecordedCode() {
         const QString path = dir.filePath("probe.avi");
         VideoRecorder recorder;
-        EXPECT_TRUE(recorder.Open(QFile::encodeName(path).constData(), 320, 240, g_videoCodec)) << recorder.lastError;
+        EXPECT_TRUE(recorder.Open(QFile::encodeName(path).constData(), 320, 240, g_videoCodec))
+            << recorder.lastError;
         recorder.SetSoftwareName();
         EXPECT_TRUE(recorder.AddFrame(std::vector<uint8_t>(230400, 0x40).data())) << recorder.lastError;
         recorder.Close();
@@ -92,8 +93,8 @@ TEST_F(CodecOptionsTest, ListsEveryUsableCompressorOnceThenUncompressed) {
     for (const CodecDescriptor* codec : InstalledCodecs())
         expected << QString::fromWCharArray(codec->description);
     expected << "Uncompressed";
-    RunCodecPage([&](COptionsPropertySheet& sheet, Page& page) {
-        EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    RunCodecPage([&](COptionsDialog& sheet, Page& page) {
+        EXPECT_EQ(sheet.Tabs()->currentIndex(), 1);
         QComboBox* list = page.CompressorList();
         QStringList shown;
         for (int i = 0; i < list->count(); ++i)
@@ -102,19 +103,19 @@ TEST_F(CodecOptionsTest, ListsEveryUsableCompressorOnceThenUncompressed) {
         EXPECT_EQ(list->itemData(list->count() - 1).toUInt(), 0u);
         EXPECT_EQ(list->currentData().toUInt(), kPng) << "the start-up choice is selected";
         EXPECT_NE(page.ChosenCodec(), nullptr);
-        EXPECT_TRUE(Enabled(page, Page::IDC_CODEC_CONFIGURE)) << "the program draws the codecs' boxes";
-        EXPECT_TRUE(Enabled(page, Page::IDC_CODEC_ABOUT));
-        return IDCANCEL;
+        EXPECT_TRUE(page.ConfigureButton()->isEnabled()) << "the program draws the codecs' boxes";
+        EXPECT_TRUE(page.AboutButton()->isEnabled());
+        return int(QDialog::Rejected);
     });
 }
 
 TEST_F(CodecOptionsTest, OkStoresTheChoiceForTheNextRecordingAndTheSavedSettings) {
-    RunCodecPage([&](COptionsPropertySheet&, Page& page) {
+    RunCodecPage([&](COptionsDialog&, Page& page) {
         Choose(page, kMjpg);
-        SetChecked(page, Page::IDC_KEY_FRAME_CHECKBOX, true);
-        page.SetDlgItemText(Page::IDC_KEY_FRAME_EDIT, "12");
-        page.OnHScroll(Page::SB_THUMBTRACK, 40);
-        return IDOK;
+        SetChecked(page.KeyFrameCheck(), true);
+        page.KeyFrameEdit()->setText("12");
+        page.QualityBar()->setSliderPosition(40);
+        return int(QDialog::Accepted);
     });
     EXPECT_EQ(g_videoCodec.code, kMjpg);
     EXPECT_EQ(g_videoCodec.keyRate, 12);
@@ -132,14 +133,14 @@ TEST_F(CodecOptionsTest, OkStoresTheChoiceForTheNextRecordingAndTheSavedSettings
 }
 
 TEST_F(CodecOptionsTest, UncompressedSwitchesTheCodecControlsOffAndIsKeptAcrossARestart) {
-    RunCodecPage([&](COptionsPropertySheet&, Page& page) {
+    RunCodecPage([&](COptionsDialog&, Page& page) {
         Choose(page, 0);
-        for (UINT id : {Page::IDC_QUALITY_SCROLLBAR, Page::IDC_KEY_FRAME_CHECKBOX,
-                        Page::IDC_DATA_RATE_CHECKBOX, Page::IDC_KEY_FRAME_EDIT, Page::IDC_DATA_RATE_EDIT,
-                        Page::IDC_CODEC_CONFIGURE, Page::IDC_CODEC_ABOUT})
-            EXPECT_FALSE(Enabled(page, id)) << id;
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 page.QualityBar(), page.KeyFrameCheck(), page.DataRateCheck(), page.KeyFrameEdit(),
+                 page.DataRateEdit(), page.ConfigureButton(), page.AboutButton()})
+            EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
         EXPECT_EQ(page.ChosenCodec(), nullptr);
-        return IDOK;
+        return int(QDialog::Accepted);
     });
     EXPECT_FALSE(g_videoCodec.IsCompressed());
     EXPECT_EQ(RecordedCode(), kUncompressedCode);
@@ -150,17 +151,18 @@ TEST_F(CodecOptionsTest, UncompressedSwitchesTheCodecControlsOffAndIsKeptAcrossA
 }
 
 TEST_F(CodecOptionsTest, ACompressorThatFailsToOpenIsReportedAndThePageStaysOpen) {
-    dialogs.AnswerMessageBox(IDOK);
-    RunCodecPage([&](COptionsPropertySheet& sheet, Page& page) {
+    dialogs.AnswerMessageBox(QMessageBox::Ok);
+    RunCodecPage([&](COptionsDialog& sheet, Page& page) {
         HideCodecs({kMjpg}); // uninstalled while the list shows it
         Choose(page, kMjpg);
         EXPECT_EQ(page.ChosenCodec(), nullptr);
-        sheet.SetActivePage(0);
-        sheet.OnOK();
+        sheet.Tabs()->setCurrentIndex(0);
+        sheet.OkButton()->click();
+        EXPECT_EQ(sheet.result(), QDialog::Rejected) << "still open";
         EXPECT_EQ(g_videoCodec.code, kPng) << "the refused OK changed nothing";
-        EXPECT_EQ(sheet.GetActiveIndex(), 1) << "the page that refused comes to the front";
+        EXPECT_EQ(sheet.Tabs()->currentIndex(), 1) << "the page that refused comes to the front";
         Choose(page, kFfv1);
-        return IDOK;
+        return int(QDialog::Accepted);
     });
     ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
     EXPECT_EQ(dialogs.MessageBoxes()[0].text,
@@ -172,92 +174,90 @@ TEST_F(CodecOptionsTest, ACompressorThatFailsToOpenIsReportedAndThePageStaysOpen
 TEST_F(CodecOptionsTest, SavedKeyRateAndQualityShowAndDefaultsFillWhatWasNotAskedFor) {
     g_videoCodec.keyRate = 20;
     g_videoCodec.quality = 7500;
-    RunCodecPage([&](COptionsPropertySheet&, Page& page) {
+    RunCodecPage([&](COptionsDialog&, Page& page) {
         EXPECT_EQ(page.QualityBar()->value(), 75);
-        EXPECT_EQ(page.GetDlgItemText(Page::IDC_QUALITY_VALUE), "75");
+        EXPECT_EQ(page.QualityValue()->text(), "75");
         Choose(page, kFfv1);
-        EXPECT_EQ(page.GetDlgItemText(Page::IDC_KEY_FRAME_EDIT), "20") << "the saved key rate stays";
+        EXPECT_EQ(page.KeyFrameEdit()->text(), "20") << "the saved key rate stays";
         EXPECT_EQ(page.QualityBar()->value(), 75);
-        return IDCANCEL;
+        return int(QDialog::Rejected);
     });
     g_videoCodec.keyRate = 0;
     g_videoCodec.quality = -1;
-    RunCodecPage([&](COptionsPropertySheet&, Page& page) {
+    RunCodecPage([&](COptionsDialog&, Page& page) {
         Choose(page, kFfv1);
-        EXPECT_EQ(page.GetDlgItemText(Page::IDC_KEY_FRAME_EDIT), "25") << "the codec's own interval";
+        EXPECT_EQ(page.KeyFrameEdit()->text(), "25") << "the codec's own interval";
         Choose(page, kMjpg);
         EXPECT_EQ(page.Quality(), FindInstalledCodec(kMjpg)->defaultQuality);
         EXPECT_EQ(page.QualityBar()->value(), FindInstalledCodec(kMjpg)->defaultQuality / 100);
-        SetChecked(page, Page::IDC_KEY_FRAME_CHECKBOX, false);
-        return IDOK;
+        SetChecked(page.KeyFrameCheck(), false);
+        EXPECT_FALSE(page.KeyFrameEdit()->isEnabled());
+        return int(QDialog::Accepted);
     });
     EXPECT_EQ(g_videoCodec.keyRate, 0) << "unchecked stores no interval whatever the edit shows";
 }
 
-TEST_F(CodecOptionsTest, QualityBarFollowsTheScrollCodesWithinItsRange) {
+TEST_F(CodecOptionsTest, QualityBarMovesWithinItsRangeAndSetsTheQuality) {
+    using Slider = QAbstractSlider;
     struct Case {
         int start;
-        int code;
-        int thumb;
+        Slider::SliderAction action;
         int expected;
     };
     const Case cases[] = {
-        {95, Page::SB_PAGERIGHT, 0, 100},  {5, Page::SB_PAGELEFT, 0, 0},
-        {50, Page::SB_PAGERIGHT, 0, 60},   {50, Page::SB_LINELEFT, 0, 49},
-        {50, Page::SB_LINERIGHT, 0, 51},   {100, Page::SB_LINERIGHT, 0, 100},
-        {50, Page::SB_LEFT, 0, 0},         {50, Page::SB_RIGHT, 0, 100},
-        {50, Page::SB_THUMBTRACK, 40, 40}, {50, Page::SB_THUMBPOSITION, 7, 7},
-        {50, Page::SB_ENDSCROLL, 90, 50},
+        {95, Slider::SliderPageStepAdd, 100},  {5, Slider::SliderPageStepSub, 0},
+        {50, Slider::SliderPageStepAdd, 60},   {50, Slider::SliderSingleStepSub, 49},
+        {50, Slider::SliderSingleStepAdd, 51}, {100, Slider::SliderSingleStepAdd, 100},
+        {50, Slider::SliderToMinimum, 0},      {50, Slider::SliderToMaximum, 100},
     };
-    RunCodecPage([&](COptionsPropertySheet&, Page& page) {
+    RunCodecPage([&](COptionsDialog&, Page& page) {
+        QScrollBar* bar = page.QualityBar();
         for (const Case& c : cases) {
-            page.QualityBar()->setValue(c.start);
-            page.OnHScroll(c.code, c.thumb);
-            EXPECT_EQ(page.QualityBar()->value(), c.expected) << c.start << " code " << c.code;
+            bar->setValue(c.start);
+            bar->triggerAction(c.action);
+            EXPECT_EQ(bar->value(), c.expected) << c.start << " action " << c.action;
             EXPECT_EQ(page.Quality(), c.expected * 100);
-            EXPECT_EQ(page.GetDlgItemText(Page::IDC_QUALITY_VALUE), QString::number(c.expected));
+            EXPECT_EQ(page.QualityValue()->text(), QString::number(c.expected));
         }
-        page.QualityBar()->setValue(95);
-        page.QualityBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        EXPECT_EQ(page.QualityBar()->value(), 100) << "the bar's own page step goes the same way";
-        EXPECT_EQ(page.Quality(), 10000);
-        return IDCANCEL;
+        bar->setSliderPosition(40); // the thumb dragged
+        EXPECT_EQ(page.Quality(), 4000);
+        EXPECT_EQ(page.QualityValue()->text(), "40");
+        return int(QDialog::Rejected);
     });
 }
 
 TEST_F(CodecOptionsTest, ANumberThatIsNotValidKeepsTheSheetOpen) {
-    dialogs.AnswerMessageBox(IDOK);
-    RunCodecPage([&](COptionsPropertySheet& sheet, Page& page) {
-        page.SetDlgItemText(Page::IDC_DATA_RATE_EDIT, "");
-        sheet.OnOK();
-        EXPECT_EQ(dialogs.MessageBoxes().size(), 1u);
-        page.SetDlgItemText(Page::IDC_DATA_RATE_EDIT, "450");
-        SetChecked(page, Page::IDC_DATA_RATE_CHECKBOX, true);
-        return IDOK;
+    dialogs.AnswerMessageBox(QMessageBox::Ok);
+    RunCodecPage([&](COptionsDialog& sheet, Page& page) {
+        page.DataRateEdit()->setText("");
+        sheet.accept();
+        EXPECT_EQ(sheet.result(), QDialog::Rejected) << "still open";
+        page.DataRateEdit()->setText("450");
+        SetChecked(page.DataRateCheck(), true);
+        return int(QDialog::Accepted);
     });
+    ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].text, "Please enter a whole number from 0 to 4294967295.");
     EXPECT_EQ(g_videoCodec.dataRate, 450);
 }
 
 TEST_F(CodecOptionsTest, ConfigurationMadeOnThePageIsRecordedShownAgainAndSaved) {
-    RunCodecPage([&](COptionsPropertySheet&, Page& page) {
+    RunCodecPage([&](COptionsDialog&, Page& page) {
         Choose(page, kPng);
-        // The codec's box is modal: it is answered once it shows.
-        QTimer::singleShot(0, [] {
-            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            box->findChild<QSpinBox*>("level")->setValue(1);
-            box->accept();
+        dialogs.AnswerDialog([](QDialog& box) {
+            box.findChild<QSpinBox*>("level")->setValue(1);
+            return int(QDialog::Accepted);
         });
         page.OnConfigure();
         EXPECT_EQ(page.CodecSettings(), (std::vector<int32_t>{4, 1}));
-        return IDOK;
+        return int(QDialog::Accepted);
     });
     EXPECT_EQ(g_videoCodec.settings, (std::vector<int32_t>{4, 1}));
-    RunCodecPage([&](COptionsPropertySheet&, Page& page) {
+    RunCodecPage([&](COptionsDialog&, Page& page) {
         EXPECT_EQ(page.CodecSettings(), (std::vector<int32_t>{4, 1})) << "the earlier configuration shows";
         Choose(page, kFfv1);
         EXPECT_EQ(page.CodecSettings(), FindInstalledCodec(kFfv1)->DefaultValues());
-        return IDCANCEL;
+        return int(QDialog::Rejected);
     });
     StopApp();
     EXPECT_EQ(Profile().value("VideoCodec/CodecData").toByteArray(), "codec=PNG1\npred=paeth\nlevel=1\n");

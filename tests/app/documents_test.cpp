@@ -3,9 +3,7 @@
 #include "tests/small_file_system.h"
 
 #include "app/fractal_script_view.h"
-#include "app/resource.h"
 #include "engine/build_context.h"
-#include "platform/framework/doc_template.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +27,7 @@ TEST_F(DocumentsTest, OpenEditSaveWritesLfLineEnds) {
     for (const char* name : {"crlf.qvrb", "older.ifs"}) {
         const QString path = WriteFile(name, "camera position(0, 0, -5)\r\n vertical(0, 1, 0);\r\nbuild A;");
         dialogs.AnswerFileDialog(path);
-        frame->OnCommand(ID_FILE_OPEN);
+        frame->Run(CommandId::FileOpen);
         CFractalDoc* doc = ActiveDoc();
         ASSERT_NE(doc, nullptr);
         EXPECT_EQ(doc->GetTitle(), name);
@@ -40,7 +38,7 @@ TEST_F(DocumentsTest, OpenEditSaveWritesLfLineEnds) {
         EXPECT_FALSE(doc->fromSample);
 
         Type(doc, "set A = scale(0.5) A;\r\nbuild A;\r\n");
-        frame->OnCommand(ID_FILE_SAVE);
+        frame->Run(CommandId::FileSave);
         EXPECT_EQ(ReadFile(path), "set A = scale(0.5) A;\nbuild A;\n");
         EXPECT_FALSE(doc->IsModified());
     }
@@ -49,7 +47,7 @@ TEST_F(DocumentsTest, OpenEditSaveWritesLfLineEnds) {
     EXPECT_EQ(asked[0].title, "Open");
     EXPECT_EQ(asked[0].defaultExtension, "qvrb");
     EXPECT_EQ(asked[0].filter, "Fractal Document (*.qvrb;*.ifs)|*.qvrb; *.ifs|All Files (*.*)|*.*||");
-    EXPECT_EQ(asked[0].flags, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
+    EXPECT_TRUE(asked[0].mustExist);
 }
 
 TEST_F(DocumentsTest, SaveAsRenamesTheSampleAndAddsItToTheRecentFiles) {
@@ -57,19 +55,19 @@ TEST_F(DocumentsTest, SaveAsRenamesTheSampleAndAddsItToTheRecentFiles) {
     ASSERT_TRUE(doc->fromSample);
     const QString target = dir.filePath("mine.qvrb");
     dialogs.AnswerFileDialog(target);
-    frame->OnCommand(ID_FILE_SAVE_AS);
+    frame->Run(CommandId::FileSaveAs);
     EXPECT_EQ(ReadFile(target), "echo \"first\";\nbuild A;\n") << "the sample's tabs are cut and LF written";
     EXPECT_EQ(doc->GetTitle(), "mine.qvrb");
     EXPECT_EQ(doc->GetPathName(), QDir::cleanPath(target));
     EXPECT_FALSE(doc->fromSample);
-    EXPECT_EQ((*app->GetRecentFileList())[0], QDir::cleanPath(target));
+    EXPECT_EQ(app->RecentFiles().value(0), QDir::cleanPath(target));
 
     // The recent file reopens after a restart.
     doc->OnCloseDocument();
     StopApp();
     ASSERT_TRUE(StartApp());
     ActiveDoc()->OnCloseDocument();
-    frame->OnCommand(ID_FILE_MRU_FILE1);
+    app->OpenRecentFile(0);
     ASSERT_NE(ActiveDoc(), nullptr);
     EXPECT_EQ(ActiveDoc()->GetPathName(), QDir::cleanPath(target));
 }
@@ -79,12 +77,12 @@ TEST_F(DocumentsTest, SaveFailureNamesThePathAndTheReasonAndKeepsTheDocumentModi
     Type(doc, "build A;");
     const QString path = dir.filePath("missing-folder/x.qvrb");
     dialogs.AnswerFileDialog(path);
-    dialogs.AnswerMessageBox(IDOK);
-    frame->OnCommand(ID_FILE_SAVE_AS);
+    dialogs.AnswerMessageBox(QMessageBox::Ok);
+    frame->Run(CommandId::FileSaveAs);
     ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
     EXPECT_EQ(dialogs.MessageBoxes()[0].text,
               "Could not save the document to \"" + path + "\":\nNo such file or directory");
-    EXPECT_EQ(dialogs.MessageBoxes()[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(doc->fromSample) << "a failed save keeps the sample's mark";
     EXPECT_EQ(doc->GetTitle(), "First");
@@ -102,14 +100,14 @@ TEST_F(DocumentsTest, FullDiskKeepsTheOldScriptWhole) {
         file.write(old);
     }
     dialogs.AnswerFileDialog(path);
-    frame->OnCommand(ID_FILE_OPEN);
+    frame->Run(CommandId::FileOpen);
     CFractalDoc* doc = ActiveDoc();
     ASSERT_EQ(doc->GetTitle(), "sponge.qvrb");
     ASSERT_TRUE(disk.Fill("filler", 4096));
 
     Type(doc, ("// " + std::string(20000, 'x') + "\nbuild A;\n").c_str());
-    dialogs.AnswerMessageBox(IDOK);
-    frame->OnCommand(ID_FILE_SAVE);
+    dialogs.AnswerMessageBox(QMessageBox::Ok);
+    frame->Run(CommandId::FileSave);
     ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
     EXPECT_EQ(dialogs.MessageBoxes()[0].text,
               "Could not save the document to \"" + path + "\":\nNo space left on device");
@@ -137,7 +135,7 @@ TEST_F(DocumentsTest, SaveReplacesTheFileBehindALinkAndKeepsItsMode) {
         CFractalDoc* doc = ActiveDoc();
         Type(doc, "new text\n");
         dialogs.AnswerFileDialog(link);
-        frame->OnCommand(ID_FILE_SAVE_AS);
+        frame->Run(CommandId::FileSaveAs);
         EXPECT_TRUE(dialogs.MessageBoxes().empty());
         EXPECT_EQ(reader.readAll(), "old text\n");
         EXPECT_EQ(ReadFile(target), "new text\n");
@@ -162,8 +160,8 @@ TEST_F(DocumentsTest, SaveOnAReadOnlyFileSystemNamesTheSystemsReason) {
     ASSERT_TRUE(disk.MakeReadOnly());
     Type(ActiveDoc(), "new text\n");
     dialogs.AnswerFileDialog(path);
-    dialogs.AnswerMessageBox(IDOK);
-    frame->OnCommand(ID_FILE_SAVE_AS);
+    dialogs.AnswerMessageBox(QMessageBox::Ok);
+    frame->Run(CommandId::FileSaveAs);
     ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
     EXPECT_EQ(dialogs.MessageBoxes()[0].text,
               "Could not save the document to \"" + path + "\":\nRead-only file system");
@@ -173,15 +171,15 @@ TEST_F(DocumentsTest, SaveOnAReadOnlyFileSystemNamesTheSystemsReason) {
 TEST_F(DocumentsTest, FileThatCannotBeOpenedIsReportedWithItsReason) {
     const QString path = dir.filePath("absent.qvrb");
     dialogs.AnswerFileDialog(path);
-    dialogs.AnswerMessageBox(IDOK);
-    frame->OnCommand(ID_FILE_OPEN);
+    dialogs.AnswerMessageBox(QMessageBox::Ok);
+    frame->Run(CommandId::FileOpen);
     ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
     EXPECT_EQ(dialogs.MessageBoxes()[0].text,
               "Could not open the document \"" + path + "\":\nNo such file or directory");
     EXPECT_EQ(Documents().size(), 1u) << "no window is left for the failed file";
 
     dialogs.Clear();
-    dialogs.AnswerMessageBox(IDOK);
+    dialogs.AnswerMessageBox(QMessageBox::Ok);
     EXPECT_EQ(app->OpenDocumentFile(dir.path()), nullptr) << "a folder is no script";
     ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
     EXPECT_EQ(dialogs.MessageBoxes()[0].text,
@@ -197,7 +195,7 @@ TEST_F(DocumentsTest, CommandLineOpensItsFileOrReportsItAndKeepsRunning) {
 
     StopApp();
     const QString missing = dir.filePath("gone.qvrb");
-    dialogs.AnswerMessageBox(IDOK);
+    dialogs.AnswerMessageBox(QMessageBox::Ok);
     ASSERT_TRUE(StartApp({missing})) << "the program stays up";
     ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
     EXPECT_EQ(dialogs.MessageBoxes()[0].text,
@@ -209,37 +207,37 @@ TEST_F(DocumentsTest, CommandLineOpensItsFileOrReportsItAndKeepsRunning) {
 TEST_F(DocumentsTest, ClosingTheScriptWindowAsksToSaveAndCancelKeepsIt) {
     CFractalDoc* doc = ActiveDoc();
     Type(doc, "build A;");
-    dialogs.AnswerMessageBox(IDCANCEL);
-    frame->MDIGetActive()->OnClose();
+    dialogs.AnswerMessageBox(QMessageBox::Cancel);
+    frame->ActiveChild()->OnClose();
     ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
     EXPECT_EQ(dialogs.MessageBoxes()[0].text, "Save changes to First?");
     EXPECT_EQ(Documents().size(), 1u);
 
-    dialogs.AnswerMessageBox(IDNO);
-    frame->MDIGetActive()->OnClose();
+    dialogs.AnswerMessageBox(QMessageBox::No);
+    frame->ActiveChild()->OnClose();
     ProcessEvents();
     EXPECT_TRUE(Documents().empty());
-    EXPECT_EQ(frame->GetMenu(), frame->GetDefaultMenu());
+    EXPECT_EQ(MenuBarTitles(), QStringList({"&File", "&View", "&Samples", "&Help"}));
 }
 
 TEST_F(DocumentsTest, CancelledProgramCloseKeepsEveryDocumentModified) {
     CFractalDoc* first = ActiveDoc();
     Type(first, "build A;");
-    frame->OnCommand(ID_FILE_NEW);
+    frame->Run(CommandId::FileNew);
     CFractalDoc* second = ActiveDoc();
     Type(second, "build B;");
-    dialogs.AnswerMessageBox(IDNO);     // first: do not save
-    dialogs.AnswerMessageBox(IDCANCEL); // second: cancel the close
-    frame->OnClose();
+    dialogs.AnswerMessageBox(QMessageBox::No);     // first: do not save
+    dialogs.AnswerMessageBox(QMessageBox::Cancel); // second: cancel the close
+    frame->close();
     EXPECT_EQ(dialogs.MessageBoxes().size(), 2u);
     ASSERT_EQ(Documents().size(), 2u);
     EXPECT_TRUE(first->IsModified()) << "the answer No must not stand once the close is cancelled";
     EXPECT_TRUE(second->IsModified());
 
     // Closed for real, nothing is asked twice.
-    dialogs.AnswerMessageBox(IDNO);
-    dialogs.AnswerMessageBox(IDNO);
-    frame->OnClose();
+    dialogs.AnswerMessageBox(QMessageBox::No);
+    dialogs.AnswerMessageBox(QMessageBox::No);
+    frame->close();
     ProcessEvents();
     EXPECT_EQ(dialogs.MessageBoxes().size(), 4u);
     EXPECT_EQ(app->m_pMainWnd, nullptr);

@@ -2,7 +2,6 @@
 
 #include "tests/small_file_system.h"
 
-#include "app/resource.h"
 #include "engine/build_context.h"
 
 #include <QFile>
@@ -80,16 +79,14 @@ bool HaveFfmpeg() {
 TEST_F(ExportTest, WithoutAnImage_SaysBuildFirstAndAsksForNoFile) {
     CFractalDoc* doc = ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    CTestCmdUI state(ID_FILE_SAVE_BITMAP_AS);
-    doc->OnCmdMsg(ID_FILE_SAVE_BITMAP_AS, CmdCode::Update, &state);
-    EXPECT_FALSE(state.m_bEnabled);
+    EXPECT_FALSE(ActionOf(CommandId::FileSaveBitmapAs)->isEnabled());
     // Reached only when the image goes between the menu's update and the command.
-    dialogs.AnswerMessageBox(IDOK);
+    dialogs.AnswerMessageBox(QMessageBox::Ok);
     doc->OnSaveBitmapAs();
     ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
     EXPECT_EQ(dialogs.MessageBoxes()[0].text, "Build Fractal First!");
-    EXPECT_EQ(dialogs.MessageBoxes()[0].owner, nullptr);
-    EXPECT_EQ(dialogs.MessageBoxes()[0].type, MB_OK);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].caption, "Error");
+    EXPECT_EQ(dialogs.MessageBoxes()[0].buttons, QMessageBox::Ok);
     EXPECT_TRUE(dialogs.FileDialogs().empty());
     EXPECT_EQ(dialogs.Unexpected(), 0);
 }
@@ -99,18 +96,18 @@ TEST_F(ExportTest, IconTypeIsOfferedUpTo256Pixels) {
     doc->SetTitle(QStringLiteral("Tree.qvrb"));
     SetImage(doc, 256, 256, 24);
     dialogs.AnswerFileDialog(std::nullopt);
-    frame->OnCommand(ID_FILE_SAVE_BITMAP_AS);
+    frame->Run(CommandId::FileSaveBitmapAs);
     SetImage(doc, 257, 256, 24);
     doc->SetTitle(QStringLiteral(".hidden"));
     dialogs.AnswerFileDialog(std::nullopt);
-    frame->OnCommand(ID_FILE_SAVE_BITMAP_AS);
+    frame->Run(CommandId::FileSaveBitmapAs);
 
-    const std::vector<FileDialogRequest> asked = dialogs.FileDialogs();
+    const std::vector<FileChoice> asked = dialogs.FileDialogs();
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_FALSE(asked[0].open);
     EXPECT_EQ(asked[0].defaultExtension, "bmp");
     EXPECT_EQ(asked[0].fileName, "Tree");
-    EXPECT_EQ(asked[0].flags, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
+    EXPECT_TRUE(asked[0].overwritePrompt);
     EXPECT_EQ(asked[0].filter,
               "Bitmap Files (*.bmp)|*.bmp|Png Files (*.png)|*.png|Icon Files (*.ico)|*.ico||");
     EXPECT_EQ(asked[1].filter, "Bitmap Files (*.bmp)|*.bmp|Png Files (*.png)|*.png||");
@@ -134,7 +131,7 @@ TEST_F(ExportTest, NameWithoutExtension_GetsTheExtensionOfTheChosenType) {
     };
     for (const auto& c : cases) {
         dialogs.AnswerFileDialog(dir.filePath(QString::fromLatin1(c.typed)), c.filterIndex);
-        frame->OnCommand(ID_FILE_SAVE_BITMAP_AS);
+        frame->Run(CommandId::FileSaveBitmapAs);
         const QByteArray written = ReadFile(dir.filePath(QString::fromLatin1(c.written)));
         EXPECT_TRUE(written.startsWith(c.signature))
             << c.written << ": " << written.left(4).toHex().toStdString();
@@ -170,7 +167,7 @@ TEST_P(ExportFormats, IndependentDecoderReadsTheSamePixels) {
     SetImage(doc, t.width, t.height, t.bitsPerPixel);
     const QString path = dir.filePath(QString::fromLatin1(t.file));
     dialogs.AnswerFileDialog(path);
-    frame->OnCommand(ID_FILE_SAVE_BITMAP_AS);
+    frame->Run(CommandId::FileSaveBitmapAs);
     EXPECT_TRUE(dialogs.MessageBoxes().empty());
     EXPECT_EQ(doc->GetStatusText(), "Ready");
 
@@ -204,15 +201,15 @@ TEST_F(ExportTest, UnwritableFile_NamesThePathAndTheReason) {
         dialogs.Clear();
         const QString path = dir.filePath(QString::fromLatin1(name));
         dialogs.AnswerFileDialog(path);
-        dialogs.AnswerMessageBox(IDOK);
-        frame->OnCommand(ID_FILE_SAVE_BITMAP_AS);
+        dialogs.AnswerMessageBox(QMessageBox::Ok);
+        frame->Run(CommandId::FileSaveBitmapAs);
         ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
         const MessageBoxRequest box = dialogs.MessageBoxes()[0];
         EXPECT_TRUE(box.text.startsWith(QStringLiteral("Error occurred while saving \"") + path + "\":\n"))
             << box.text.toStdString();
         EXPECT_GT(box.text.size(),
                   QString(QStringLiteral("Error occurred while saving \"") + path + "\":\n").size());
-        EXPECT_EQ(box.type, MB_OK | MB_ICONERROR);
+        EXPECT_EQ(box.icon, QMessageBox::Critical);
         EXPECT_EQ(doc->GetStatusText(), "Ready");
         if (path.endsWith(QStringLiteral(".bmp"))) {
             EXPECT_EQ(box.text, "Error occurred while saving \"" + path + "\":\nNo such file or directory");
@@ -233,8 +230,8 @@ TEST_F(ExportTest, FullDiskKeepsTheOldPictureOfEveryType) {
     auto save = [&](const QString& name) {
         dialogs.Clear();
         dialogs.AnswerFileDialog(folder + QLatin1Char('/') + name);
-        dialogs.AnswerMessageBox(IDOK);
-        frame->OnCommand(ID_FILE_SAVE_BITMAP_AS);
+        dialogs.AnswerMessageBox(QMessageBox::Ok);
+        frame->Run(CommandId::FileSaveBitmapAs);
     };
     SetImage(doc, 8, 8, 32);
     std::vector<QByteArray> old;

@@ -1,13 +1,13 @@
 #include "tests/app/build_support.h"
 
 #include "app/fractal_bitmap_view.h"
-#include "app/resource.h"
 #include "app/size_dialog.h"
 #include "engine/build_context.h"
-#include "platform/framework/mdi_child_wnd.h"
-#include "platform/framework/print_info.h"
+#include "app/child_frame.h"
+#include "platform/scintilla/scintilla_view.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPrinter>
 #include <cstdlib>
@@ -24,10 +24,10 @@ protected:
         ASSERT_NE(doc->bitmapView, nullptr);
     }
     // The document's other window.
-    CMDIChildWnd* ScriptWindow() const {
+    CChildFrame* ScriptWindow() const {
         for (QMdiSubWindow* w : frame->GetMDIClient()->subWindowList())
             if (w != doc->bitmapView->GetParentChildFrame())
-                return dynamic_cast<CMDIChildWnd*>(w);
+                return dynamic_cast<CChildFrame*>(w);
         return nullptr;
     }
 };
@@ -41,19 +41,19 @@ TEST_F(ImageViewTest, ImageSize_FixedSizesCheckTheItemAndFitTheImageWindow) {
     view->GetParentChildFrame()->ActivateFrame();
     ProcessEvents();
 
-    frame->OnCommand(32757);
+    frame->Run(CommandId::Size1920x1080);
     EXPECT_EQ(doc->context->requestedWidth, 1920);
     EXPECT_EQ(doc->context->requestedHeight, 1080);
     EXPECT_TRUE(doc->fixedSize);
-    EXPECT_EQ(Update(view, 32757).m_nCheck, 1);
-    EXPECT_EQ(Update(view, ID_SIZE_USE_WINDOW).m_nCheck, 0);
+    EXPECT_TRUE(ActionOf(CommandId::Size1920x1080)->isChecked());
+    EXPECT_FALSE(ActionOf(CommandId::SizeUseWindow)->isChecked());
     int width = 0;
     int height = 0;
     view->GetClientSize(width, height);
     EXPECT_EQ(QSize(width, height), QSize(1920, 1080));
 
-    frame->OnCommand(ID_SIZE_USE_WINDOW);
-    EXPECT_EQ(Update(view, ID_SIZE_USE_WINDOW).m_nCheck, 1);
+    frame->Run(CommandId::SizeUseWindow);
+    EXPECT_TRUE(ActionOf(CommandId::SizeUseWindow)->isChecked());
     EXPECT_EQ(doc->context->requestedWidth, 1920) << "the window's size counts at the next build";
     EXPECT_FALSE(doc->fixedSize);
 }
@@ -64,7 +64,7 @@ TEST_F(ImageViewTest, Cascade_LeavesTheImageWindowRoomForItsImage) {
     ASSERT_TRUE(WaitForBuilds());
     CFractalBitmapView* view = doc->bitmapView;
     ASSERT_NE(view, nullptr);
-    frame->OnCommand(ID_WINDOW_CASCADE);
+    frame->Run(CommandId::WindowCascade);
     ProcessEvents();
     EXPECT_EQ(view->height(), doc->displayHeight) << "not a bare title bar";
     EXPECT_GE(view->width(), doc->displayWidth);
@@ -76,7 +76,7 @@ TEST_F(ImageViewTest, Drag_MovesTheImageWindowWithCtrlOrWhereNoSelectionIsPossib
     ASSERT_TRUE(WaitForBuilds());
     CFractalBitmapView* view = doc->bitmapView;
     ASSERT_NE(view, nullptr);
-    CMDIChildWnd* child = view->GetParentChildFrame();
+    CChildFrame* child = view->GetParentChildFrame();
     ASSERT_FALSE(doc->context->selectionAllowed) << "the steered run leaves no depth buffer";
     for (int flags : {MK_LBUTTON, MK_LBUTTON | MK_CONTROL}) {
         const QPoint before = child->pos();
@@ -106,15 +106,16 @@ TEST_F(ImageViewTest, CustomSize_RefusesBadNumbersWithTheirMessagesAndCancelChan
         dialogs.Clear();
         doc->context->SetRequestedSize(320, 240);
         QString shownWidth;
-        dialogs.AnswerDialog([&](CDialog& d) {
-            shownWidth = d.GetDlgItemText(IDC_EDIT1);
-            d.SetDlgItemText(IDC_EDIT1, QString::fromLatin1(c.width));
-            d.SetDlgItemText(IDC_EDIT2, QString::fromLatin1(c.height));
-            return IDOK;
+        dialogs.AnswerDialog([&](QDialog& d) {
+            auto& size = dynamic_cast<CSizeDialog&>(d);
+            shownWidth = size.WidthField()->text();
+            size.WidthField()->setText(QString::fromLatin1(c.width));
+            size.HeightField()->setText(QString::fromLatin1(c.height));
+            return int(QDialog::Accepted);
         });
         if (c.message)
-            dialogs.AnswerMessageBox(IDOK);
-        doc->OnImageSize(ID_SIZE_CUSTOM);
+            dialogs.AnswerMessageBox(QMessageBox::Ok);
+        doc->OnImageSize(CommandId::SizeCustom);
         EXPECT_EQ(shownWidth, "320") << "the dialog opens with the current size";
         if (c.message) {
             ASSERT_EQ(dialogs.MessageBoxes().size(), 1u) << c.width;
@@ -123,13 +124,13 @@ TEST_F(ImageViewTest, CustomSize_RefusesBadNumbersWithTheirMessagesAndCancelChan
         } else {
             EXPECT_EQ(doc->context->requestedWidth, atoi(c.width));
             EXPECT_EQ(doc->context->requestedHeight, atoi(c.height));
-            EXPECT_EQ(doc->sizeCommand, std::int32_t(ID_SIZE_CUSTOM));
+            EXPECT_EQ(doc->sizeCommand, CommandId::SizeCustom);
         }
     }
-    doc->OnImageSize(32750);
-    dialogs.AnswerDialog([](CDialog&) { return IDCANCEL; });
-    doc->OnImageSize(ID_SIZE_CUSTOM);
-    EXPECT_EQ(doc->sizeCommand, 32750);
+    doc->OnImageSize(CommandId::Size100x100);
+    dialogs.AnswerDialog([](QDialog&) { return int(QDialog::Rejected); });
+    doc->OnImageSize(CommandId::SizeCustom);
+    EXPECT_EQ(doc->sizeCommand, CommandId::Size100x100);
     EXPECT_EQ(doc->context->requestedWidth, 100);
 }
 
@@ -141,7 +142,7 @@ TEST_F(ImageViewTest, Print_WritesTheImageToAPdfFile) {
     for (bool preview : {false, true}) {
         const QString path =
             dir.filePath(preview ? QStringLiteral("preview.pdf") : QStringLiteral("print.pdf"));
-        AfxSetPrintDialogHandler([&](QPrinter& printer, bool) {
+        SetPrintDialogHandler([&](QPrinter& printer, bool) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(path);
             return true;
@@ -152,28 +153,31 @@ TEST_F(ImageViewTest, Print_WritesTheImageToAPdfFile) {
             doc->bitmapView->OnFilePrint();
         EXPECT_TRUE(ReadFile(path).startsWith("%PDF")) << path.toStdString();
     }
-    AfxSetPrintDialogHandler({});
+    SetPrintDialogHandler({});
 }
 
 TEST_F(ImageViewTest, ViewMarginItems_AreEnabledInAScriptWindowAfterTheMenuOpenedOverAnImageWindow) {
     ShowImage();
-    CMDIChildWnd* imageWindow = doc->bitmapView->GetParentChildFrame();
-    CMDIChildWnd* scriptWindow = ScriptWindow();
-    const UINT items[] = {ID_VIEW_LINE_NUMBERS, ID_VIEW_SELECTION_MARGIN, ID_VIEW_FOLD_MARGIN};
+    CChildFrame* imageWindow = doc->bitmapView->GetParentChildFrame();
+    CChildFrame* scriptWindow = ScriptWindow();
+    const CommandId items[] = {CommandId::ViewLineNumbers, CommandId::ViewSelectionMargin,
+                               CommandId::ViewFoldMargin};
 
     frame->MDIActivate(imageWindow);
-    CMenu view = OpenPopup(QStringLiteral("&View"));
-    for (UINT id : items)
-        EXPECT_FALSE(view.FindCommand(id)->isEnabled()) << id << ": an image window has no margins";
+    QMenu* view = OpenPopup(QStringLiteral("&View"));
+    for (CommandId id : items) {
+        ASSERT_TRUE(view->actions().contains(frame->Action(id)));
+        EXPECT_FALSE(frame->Action(id)->isEnabled()) << CommandOf(id).name << ": an image window has no margins";
+    }
     frame->MDIActivate(scriptWindow);
-    view = OpenPopup(QStringLiteral("&View"));
-    for (UINT id : items)
-        EXPECT_TRUE(view.FindCommand(id)->isEnabled()) << id;
+    OpenPopup(QStringLiteral("&View"));
+    for (CommandId id : items)
+        EXPECT_TRUE(frame->Action(id)->isEnabled()) << CommandOf(id).name;
 }
 
 TEST_F(ImageViewTest, WindowTitles_NumberEveryWindowOfADocumentAndShowAMaximisedOneOnce) {
     ShowImage();
-    CMDIChildWnd* imageWindow = doc->bitmapView->GetParentChildFrame();
+    CChildFrame* imageWindow = doc->bitmapView->GetParentChildFrame();
     EXPECT_EQ(ScriptWindow()->windowTitle(), "First:1");
     EXPECT_EQ(imageWindow->windowTitle(), "First:2");
 

@@ -4,19 +4,21 @@
 #include "app/language_page.h"
 #include "app/log_bar.h"
 #include "app/options_sheet.h"
-#include "app/resource.h"
 #include "i18n/translator_impl.h"
-#include "platform/framework/doc_template.h"
 #include "platform/scintilla/find_replace_dlg.h"
 #include "platform/scintilla/scintilla_view.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabWidget>
 #include <functional>
 #include <map>
 #include <set>
@@ -24,27 +26,39 @@
 
 namespace {
 
-// Every item text of a menu and its popups, depth first.
-QStringList Texts(CMenu menu) {
+// Every item text of menus and their popups, depth first.
+QStringList Texts(const QList<QAction*>& actions) {
     QStringList texts;
-    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
-        texts << menu.GetMenuString(i);
-        if (CMenu sub = menu.GetSubMenu(i); !sub.IsNull())
-            texts << Texts(sub);
+    for (QAction* a : actions) {
+        texts << a->text();
+        if (a->menu())
+            texts << Texts(a->menu()->actions());
     }
     return texts;
 }
 
-// Items that no language touches: recent files after the first, fixed image
-// sizes, samples and the window list; by command id.
-void CollectFixedItems(CMenu menu, std::multimap<UINT, QString>& items) {
-    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
-        const UINT id = menu.GetMenuItemID(i);
-        if ((id > ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_LAST) || (id >= 32750 && id <= 32763) ||
-            (id >= ID_SAMPLES_FIRSTSAMPLE && id <= ID_SAMPLES_LAST) || (id >= 65280 && id <= 65535))
-            items.emplace(id, menu.GetMenuString(i));
-        if (CMenu sub = menu.GetSubMenu(i); !sub.IsNull())
-            CollectFixedItems(sub, items);
+QList<QAction*> BarItems(const std::vector<QMenu*>& popups) {
+    QList<QAction*> items;
+    for (QMenu* popup : popups)
+        items << popup->menuAction();
+    return items;
+}
+
+// Items that no language touches: recent files, fixed image sizes, samples and the window list;
+// by kind.
+void CollectFixedItems(const QList<QAction*>& actions, std::multimap<std::string, QString>& items) {
+    for (QAction* a : actions) {
+        const std::string name = a->objectName().toStdString();
+        if (a->property("qv_recent_file").toBool())
+            items.emplace("recent", a->text());
+        else if (a->property("qv_window_list").toBool())
+            items.emplace("window", a->text());
+        else if (a->data().isValid())
+            items.emplace("sample", a->text());
+        else if (name.rfind("Size", 0) == 0 && name != "SizeCustom" && name != "SizeUseWindow")
+            items.emplace("size", a->text());
+        if (a->menu())
+            CollectFixedItems(a->menu()->actions(), items);
     }
 }
 
@@ -71,11 +85,11 @@ protected:
         CopyLanguageFiles();
     }
 
-    CMenu MainMenu() const { return frame->GetDefaultMenu(); }
-    CMenu DocumentMenu() const { return app->GetFirstDocTemplate()->GetSharedMenu(); }
+    QList<QAction*> MainMenu() const { return BarItems(frame->MainMenuPopups()); }
+    QList<QAction*> DocumentMenu() const { return BarItems(frame->DocumentMenuPopups()); }
     QStringList AllMenuTexts() const { return Texts(MainMenu()) + Texts(DocumentMenu()); }
-    std::multimap<UINT, QString> FixedItems() const {
-        std::multimap<UINT, QString> items;
+    std::multimap<std::string, QString> FixedItems() const {
+        std::multimap<std::string, QString> items;
         CollectFixedItems(MainMenu(), items);
         CollectFixedItems(DocumentMenu(), items);
         return items;
@@ -88,22 +102,24 @@ protected:
     }
 
     // Runs the Options sheet with F4; answer returns the button.
-    void RunOptions(std::function<int(COptionsPropertySheet&)> answer) {
-        dialogs.AnswerDialog([&](CDialog& d) { return answer(dynamic_cast<COptionsPropertySheet&>(d)); });
-        frame->TranslateAccelerator(Qt::Key_F4);
+    void RunOptions(std::function<int(COptionsDialog&)> answer) {
+        dialogs.AnswerDialog([&](QDialog& d) { return answer(dynamic_cast<COptionsDialog&>(d)); });
+        PressShortcut(Qt::Key_F4);
     }
     void ChooseLanguage(int index) {
-        RunOptions([&](COptionsPropertySheet& sheet) {
-            sheet.SetActivePage(0);
+        RunOptions([&](COptionsDialog& sheet) {
+            sheet.Tabs()->setCurrentIndex(0);
             sheet.LanguagePage()->ComboBox()->setCurrentIndex(index);
-            return IDOK;
+            return int(QDialog::Accepted);
         });
+        // The windows hear of the change through Qt's language-change event.
+        ProcessEvents();
     }
     QStringList OptionsTabs() {
         QStringList tabs;
-        RunOptions([&](COptionsPropertySheet& sheet) {
-            tabs << sheet.GetTabText(0) << sheet.GetTabText(1);
-            return IDCANCEL;
+        RunOptions([&](COptionsDialog& sheet) {
+            tabs << sheet.Tabs()->tabText(0) << sheet.Tabs()->tabText(1);
+            return int(QDialog::Rejected);
         });
         return tabs;
     }
@@ -116,7 +132,7 @@ protected:
     }
     void SaveScreenshot(const QString& name) {
         g_pLogBar->AppendText(L"building: First\nfinished: 1 sec 500 ms\n", -1);
-        frame->MDIGetActive()->showMaximized();
+        frame->ActiveChild()->showMaximized();
         ProcessEvents();
         const QImage shot = frame->grab().toImage();
         ASSERT_FALSE(shot.isNull());
@@ -134,24 +150,22 @@ TEST_F(LanguagesTest, EnglishRussianEnglishRestoresEveryMenuItemAndTheOptionsTab
     OpenAllPopups();
     const QStringList english = AllMenuTexts();
     const auto fixed = FixedItems();
-    ASSERT_GE(fixed.count(ID_FILE_MRU_FILE1 + 1), 1u) << "a second recent file is listed";
-    ASSERT_GE(fixed.count(65280), 1u) << "the window list is filled";
-    ASSERT_GE(fixed.count(ID_SAMPLES_FIRSTSAMPLE), 1u) << "the Samples menu is built";
+    ASSERT_GE(fixed.count("recent"), 2u) << "two recent files are listed";
+    ASSERT_GE(fixed.count("window"), 1u) << "the window list is filled";
+    ASSERT_GE(fixed.count("sample"), 1u) << "the Samples menu is built";
     const QStringList englishTabs = OptionsTabs();
     EXPECT_EQ(englishTabs, (QStringList{"Select &Language", "Video Compression"}));
 
     ChooseLanguage(1);
     EXPECT_EQ(g_nLangID, 1049u);
-    EXPECT_EQ(MainMenu().GetMenuString(0), "&Файл");
-    EXPECT_EQ(DocumentMenu().GetMenuString(3), "П&остроение");
+    EXPECT_EQ(MainMenu().at(0)->text(), "&Файл");
+    EXPECT_EQ(DocumentMenu().at(3)->text(), "П&остроение");
     EXPECT_EQ(frame->menuBar()->actions().at(0)->text(), "&Файл") << "the menu bar shows the new texts";
-    const CMenu build = DocumentMenu().GetSubMenu(3);
-    EXPECT_EQ(build.GetMenuString(0), "&Размер изображения");
-    for (int i = 0; i < build.GetMenuItemCount(); ++i) {
-        if (build.GetMenuItemID(i) == ID_BUILD_FRACTAL) {
-            EXPECT_TRUE(build.GetMenuString(i).endsWith("\tF7")) << build.GetMenuString(i).toStdString();
-        }
-    }
+    const QList<QAction*> build = DocumentMenu().at(3)->menu()->actions();
+    EXPECT_EQ(build.at(0)->text(), "&Размер изображения");
+    EXPECT_TRUE(build.contains(frame->Action(CommandId::BuildFractal)));
+    EXPECT_TRUE(frame->Action(CommandId::BuildFractal)->text().endsWith("\tF7"))
+        << frame->Action(CommandId::BuildFractal)->text().toStdString();
     EXPECT_EQ(FixedItems(), fixed);
     EXPECT_EQ(OptionsTabs(), (QStringList{"Выбор &языка", "Сжатие видео"}));
 
@@ -173,28 +187,28 @@ TEST_F(LanguagesTest, RussianThenGermanShowsTheEnglishTextOfACommandGermanLacks)
     WriteFile("lang_de.txt", text);
 
     ChooseLanguage(1);
-    const CMenu file = DocumentMenu().GetSubMenu(0);
-    EXPECT_NE(file.GetMenuString(0), "&New\tCtrl+N");
+    const QList<QAction*> file = DocumentMenu().at(0)->menu()->actions();
+    EXPECT_NE(file.at(0)->text(), "&New\tCtrl+N");
     ChooseLanguage(2);
     EXPECT_EQ(g_nLangID, 1031u);
-    EXPECT_EQ(DocumentMenu().GetMenuString(0), "&Datei");
-    EXPECT_EQ(file.GetMenuString(0), "&New\tCtrl+N");
-    EXPECT_EQ(file.GetMenuString(1).section('\t', 0, 0), "Ö&ffnen...");
+    EXPECT_EQ(DocumentMenu().at(0)->text(), "&Datei");
+    EXPECT_EQ(file.at(0)->text(), "&New\tCtrl+N");
+    EXPECT_EQ(file.at(1)->text().section('\t', 0, 0), "Ö&ffnen...");
 }
 
 TEST_F(LanguagesTest, SavedLanguageTranslatesBothMenusAtStartUpAndScreenshotsShowIt) {
     EXPECT_EQ(g_pTranslator, nullptr) << "English needs no translator";
-    EXPECT_EQ(MainMenu().GetMenuString(0), "&File");
+    EXPECT_EQ(MainMenu().at(0)->text(), "&File");
 
     RestartIn(1049);
-    EXPECT_EQ(MainMenu().GetMenuString(0), "&Файл");
-    EXPECT_EQ(MainMenu().GetMenuString(1), "&Вид");
-    EXPECT_EQ(DocumentMenu().GetMenuString(1), "&Правка");
+    EXPECT_EQ(MainMenu().at(0)->text(), "&Файл");
+    EXPECT_EQ(MainMenu().at(1)->text(), "&Вид");
+    EXPECT_EQ(DocumentMenu().at(1)->text(), "&Правка");
     SaveScreenshot("main_window_ru.png");
 
     RestartIn(1031);
-    EXPECT_EQ(MainMenu().GetMenuString(0), "&Datei");
-    EXPECT_EQ(DocumentMenu().GetMenuString(1), "&Bearbeiten");
+    EXPECT_EQ(MainMenu().at(0)->text(), "&Datei");
+    EXPECT_EQ(DocumentMenu().at(1)->text(), "&Bearbeiten");
     SaveScreenshot("main_window_de.png");
 
     StopApp();
@@ -212,14 +226,14 @@ TEST_F(LanguagesTest, EveryLookupOfTheProgramFindsATextInBothLanguages) {
         ASSERT_TRUE(StartApp());
         EXPECT_EQ(g_nLangID, langId);
 
-        dialogs.AnswerDialog([](CDialog&) { return IDOK; });
-        frame->OnCommand(ID_APP_ABOUT);
-        RunOptions([](COptionsPropertySheet& sheet) {
-            sheet.SetActivePage(1 - sheet.GetActiveIndex());
-            return IDCANCEL;
+        dialogs.AnswerDialog([](QDialog&) { return int(QDialog::Accepted); });
+        frame->Run(CommandId::HelpAbout);
+        RunOptions([](COptionsDialog& sheet) {
+            sheet.Tabs()->setCurrentIndex(1 - sheet.Tabs()->currentIndex());
+            return int(QDialog::Rejected);
         });
-        for (UINT command : {ID_EDIT_FIND, ID_EDIT_REPLACE})
-            frame->OnCommand(command);
+        for (CommandId command : {CommandId::EditFind, CommandId::EditReplace})
+            frame->Run(command);
         CScintillaView::GetFindReplaceDialog()->close();
         QStringList missing;
         for (const std::string& key : misses)
@@ -230,56 +244,81 @@ TEST_F(LanguagesTest, EveryLookupOfTheProgramFindsATextInBothLanguages) {
 
 TEST_F(LanguagesTest, FindAndReplaceDialogsSpeakTheInterfaceLanguageEachTimeTheyShow) {
     using Dialog = CScintillaFindReplaceDlg;
-    const auto expectTexts = [](const char* title,
-                                std::initializer_list<std::pair<UINT, const char*>> texts) {
+    // The text of a label, a button or a group box, by the widget's name.
+    const auto textOf = [](const QWidget* widget) {
+        if (auto* label = qobject_cast<const QLabel*>(widget))
+            return label->text();
+        if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+            return button->text();
+        return static_cast<const QGroupBox*>(widget)->title();
+    };
+    const auto expectTexts = [&](const char* title, std::initializer_list<std::pair<const char*, const char*>> texts) {
         Dialog* dialog = CScintillaView::GetFindReplaceDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(title));
-        for (const auto& [id, text] : texts)
-            EXPECT_EQ(dialog->GetDlgItemText(id), QString::fromUtf8(text)) << id;
+        for (const auto& [name, text] : texts) {
+            const QWidget* widget = dialog->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_NE(widget, nullptr) << name;
+            EXPECT_EQ(textOf(widget), QString::fromUtf8(text)) << name;
+        }
     };
     ChooseLanguage(1);
-    frame->OnCommand(ID_EDIT_FIND);
-    expectTexts("Найти", {{Dialog::IDC_FIND_WHAT_LABEL, "&Что искать:"},
-                          {Dialog::IDC_WHOLE_WORD, "Только слово &целиком"},
-                          {Dialog::IDC_MATCH_CASE, "С учётом &регистра"},
-                          {Dialog::IDC_REGEXP, "Ре&гулярное выражение"},
-                          {Dialog::IDC_DIRECTION, "Направление"},
-                          {Dialog::IDC_UP, "&Вверх"},
-                          {Dialog::IDC_DOWN, "Вн&из"},
-                          {IDOK, "Найти &далее"},
-                          {IDCANCEL, "Отмена"}});
+    frame->Run(CommandId::EditFind);
+    expectTexts("Найти", {{"findWhatLabel", "&Что искать:"},
+                          {"wholeWord", "Только слово &целиком"},
+                          {"matchCase", "С учётом &регистра"},
+                          {"regularExpression", "Ре&гулярное выражение"},
+                          {"direction", "Направление"},
+                          {"up", "&Вверх"},
+                          {"down", "Вн&из"},
+                          {"findNext", "Найти &далее"},
+                          {"cancel", "Отмена"}});
 
+    // An open dialog follows the change of language at once.
     ChooseLanguage(2);
-    frame->OnCommand(ID_EDIT_REPLACE);
-    expectTexts("Ersetzen", {{Dialog::IDC_FIND_WHAT_LABEL, "Suchen &nach:"},
-                             {Dialog::IDC_REPLACE_WITH_LABEL, "Ersetzen &durch:"},
-                             {Dialog::IDC_REPLACE, "&Ersetzen"},
-                             {Dialog::IDC_REPLACE_ALL, "Alle erse&tzen"},
-                             {IDOK, "&Weitersuchen"},
-                             {Dialog::IDC_UP, "&Up"}});
+    ProcessEvents();
+    expectTexts("Suchen", {{"findWhatLabel", "Suchen &nach:"}, {"findNext", "&Weitersuchen"}});
+    frame->Run(CommandId::EditReplace);
+    expectTexts("Ersetzen", {{"findWhatLabel", "Suchen &nach:"},
+                             {"replaceWithLabel", "Ersetzen &durch:"},
+                             {"replace", "&Ersetzen"},
+                             {"replaceAll", "Alle erse&tzen"},
+                             {"findNext", "&Weitersuchen"}});
 
     // The same dialog shown again after a change of language.
+    CScintillaView::GetFindReplaceDialog()->hide();
     ChooseLanguage(0);
-    frame->OnCommand(ID_EDIT_REPLACE);
-    expectTexts("Replace", {{Dialog::IDC_REPLACE_WITH_LABEL, "Re&place with:"},
-                            {Dialog::IDC_REPLACE_ALL, "Replace &All"},
-                            {IDOK, "&Find Next"},
-                            {IDCANCEL, "Cancel"}});
+    frame->Run(CommandId::EditReplace);
+    expectTexts("Replace", {{"replaceWithLabel", "Re&place with:"},
+                            {"replaceAll", "Replace &All"},
+                            {"findNext", "&Find Next"},
+                            {"cancel", "Cancel"}});
     CScintillaView::GetFindReplaceDialog()->close();
 }
 
-TEST_F(LanguagesTest, AboutBoxIsCaptionedInTheInterfaceLanguage) {
+TEST_F(LanguagesTest, AboutAndCustomSizeDialogsSpeakTheInterfaceLanguage) {
     RestartIn(1049);
     QString caption, authors;
-    dialogs.AnswerDialog([&](CDialog& dialog) {
+    dialogs.AnswerDialog([&](QDialog& dialog) {
         caption = dialog.windowTitle();
-        authors = dialog.GetDlgItemText(IDC_ABOUTBOX_AUTHORS);
-        return IDOK;
+        authors = dynamic_cast<CAboutDlg&>(dialog).AuthorsText();
+        return int(QDialog::Accepted);
     });
-    frame->OnCommand(ID_APP_ABOUT);
+    frame->Run(CommandId::HelpAbout);
     EXPECT_EQ(caption, "О программе Quorvane");
     EXPECT_EQ(authors, "Авторы: разработчики Quorvane");
+
+    QStringList texts;
+    dialogs.AnswerDialog([&](QDialog& dialog) {
+        texts << dialog.windowTitle();
+        for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+            texts << button->text();
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            texts << label->text();
+        return int(QDialog::Rejected);
+    });
+    frame->Run(CommandId::SizeCustom);
+    EXPECT_EQ(texts, (QStringList{"Размер изображения", "ОК", "Отмена", "X"}));
 }
 
 TEST_F(LanguagesTest, RussianHelpPageIsBesideTheProgramWithTheSectionsOfTheEnglishOne) {

@@ -1,14 +1,19 @@
 #include "tests/app/app_fixture.h"
 
+#include "app/commands.h"
 #include "app/fractal_script_view.h"
 #include "app/log_bar.h"
-#include "app/menus.h"
-#include "app/resource.h"
-#include "platform/framework/string_table.h"
+#include "i18n/translator_impl.h"
 #include "script/sample_catalog.h"
 
 #include <QAction>
 #include <QMdiArea>
+#include <QCoreApplication>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+#include <set>
 
 using MenusTest = AppTest;
 
@@ -17,10 +22,15 @@ namespace {
 const QStringList kMainTitles = {"&File", "&View", "&Samples", "&Help"};
 const QStringList kDocumentTitles = {"&File", "&Edit", "&View", "&Build", "&Samples", "&Window", "&Help"};
 
-CTestCmdUI StateOf(CMainFrame* frame, UINT id) {
-    CTestCmdUI ui(id);
-    ui.DoUpdate(frame, true);
-    return ui;
+// Every action on the menu bar shown now, popups included.
+QList<QAction*> MenuItems(const QList<QAction*>& actions) {
+    QList<QAction*> items;
+    for (QAction* a : actions) {
+        items << a;
+        if (a->menu())
+            items << MenuItems(a->menu()->actions());
+    }
+    return items;
 }
 
 } // namespace
@@ -31,85 +41,124 @@ TEST_F(MenusTest, MenuBarIsTheDocumentMenuWhileADocumentIsOpenAndTheMainMenuOthe
     ActiveDoc()->OnCloseDocument();
     ProcessEvents();
     EXPECT_EQ(MenuBarTitles(), kMainTitles);
-    frame->OnCommand(ID_FILE_NEW);
+    frame->Run(CommandId::FileNew);
     EXPECT_EQ(MenuBarTitles(), kDocumentTitles);
 }
 
+TEST_F(MenusTest, CommandTableDeclaresEachCommandOnceWithAUniqueKeyAndShortcut) {
+    std::set<std::string> names, keys;
+    std::set<int> shortcuts;
+    for (const Command& command : Commands()) {
+        EXPECT_EQ(&CommandOf(command.id), &command) << command.name;
+        EXPECT_TRUE(names.insert(command.name).second) << command.name;
+        if (command.key) {
+            EXPECT_TRUE(keys.insert(command.key).second) << command.key;
+        }
+        for (QKeyCombination key : command.shortcuts) {
+            if (IsShortcut(key)) {
+                EXPECT_TRUE(shortcuts.insert(key.toCombined()).second) << command.name;
+            }
+        }
+    }
+    EXPECT_EQ(names.size(), kCommandCount);
+}
+
 TEST_F(MenusTest, ItemsCarryTheirTextsShortcutColumnsAndPlaceholders) {
-    const CMenu menu = frame->GetMenu();
+    const QList<QAction*> menu = MenuItems(frame->menuBar()->actions());
     const struct {
-        UINT id;
+        CommandId id;
         const char* text;
         bool enabled;
     } items[] = {
-        {ID_BUILD_STOP, "&Stop Building\tShift-F7", true},
-        {ID_BUILD_NEXT_SAMPLE, "&Next sample\tCtrl-PgDn", true},
-        {ID_VIEW_CLEAR_OUTPUTLOG, "&Clear Otput Log", true},
-        {ID_EDIT_TOOGLE_MARKER, "&Toogle Bookmark\tCtrl+K", true},
-        {ID_WINDOW_TILE_HORZ, "&Tile", true},
-        {ID_SIZE_USE_WINDOW, "Use &Window Size", true},
-        {32763, "16384x16384", true},
-        {ID_SAMPLES_FIRSTSAMPLE, "First Sample", false},
-        {ID_FILE_MRU_FILE1, "Recent File", false},
+        {CommandId::BuildStop, "&Stop Building\tShift-F7", false},
+        {CommandId::BuildNextSample, "&Next sample\tCtrl-PgDn", true},
+        {CommandId::ViewClearOutputLog, "&Clear Otput Log", true},
+        {CommandId::EditToggleMarker, "&Toogle Bookmark\tCtrl+K", true},
+        {CommandId::WindowTile, "&Tile", true},
+        {CommandId::SizeUseWindow, "Use &Window Size", true},
+        {CommandId::Size16384x16384, "16384x16384", true},
     };
+    frame->UpdateActions();
     for (const auto& item : items) {
-        QAction* action = menu.FindCommand(item.id);
-        ASSERT_NE(action, nullptr) << item.id;
+        QAction* action = frame->Action(item.id);
+        EXPECT_TRUE(menu.contains(action)) << CommandOf(item.id).name;
         EXPECT_EQ(action->text(), QString::fromUtf8(item.text));
-        EXPECT_EQ(action->isEnabled(), item.enabled) << item.id;
+        EXPECT_EQ(action->isEnabled(), item.enabled) << CommandOf(item.id).name;
     }
-    EXPECT_EQ(menu.FindCommand(ID_TEST_BUGTRAP), nullptr) << "the crash test is on no menu";
+    EXPECT_FALSE(menu.contains(frame->Action(CommandId::TestCrash))) << "the crash test is on no menu";
+    QStringList placeholders;
+    for (QAction* a : menu)
+        if (!a->isEnabled() && a->isVisible() && !a->isSeparator() && !a->menu())
+            placeholders << a->text();
+    EXPECT_TRUE(placeholders.contains("First Sample")) << placeholders.join(", ").toStdString();
+    EXPECT_TRUE(placeholders.contains("Recent File")) << placeholders.join(", ").toStdString();
 }
 
-TEST_F(MenusTest, PromptsAndTooltipsComeFromTheStringTable) {
+TEST_F(MenusTest, PromptsAndTooltipsComeFromTheCommandTable) {
     const struct {
-        UINT id;
+        CommandId id;
         const char* prompt;
         const char* tooltip;
     } texts[] = {
-        {ID_BUILD_FRACTAL, "Build fractal", "Build fractal"},
-        {ID_BUILD_STOP, "Stop buillding process", "Stop"},
-        {ID_VIEW_TOOGLE_OUTPUTLOG, "Show or hide the Output Log", "Toggle Output ToolBar"},
-        {ID_EDIT_TOOGLE_MARKER, "Toogle Bookmark/Bookmark", ""},
-        {ID_BUILD_AUTOBUILD, "Build automatically on document open", "Build on open"},
+        {CommandId::BuildFractal, "Build fractal", "Build fractal"},
+        {CommandId::BuildStop, "Stop buillding process", "Stop"},
+        {CommandId::ViewOutputLog, "Show or hide the Output Log", "Toggle Output ToolBar"},
+        {CommandId::EditToggleMarker, "Toogle Bookmark/Bookmark", "&Toogle Bookmark"},
+        {CommandId::BuildAutobuild, "Build automatically on document open", "Build on open"},
     };
     for (const auto& t : texts) {
-        EXPECT_EQ(AfxCommandPrompt(t.id), t.prompt);
-        EXPECT_EQ(AfxCommandTooltip(t.id), t.tooltip);
-        QAction* item = frame->GetMenu().FindCommand(t.id);
-        ASSERT_NE(item, nullptr);
+        QAction* item = frame->Action(t.id);
         EXPECT_EQ(item->statusTip(), t.prompt);
+        EXPECT_EQ(item->toolTip(), t.tooltip);
     }
-    QAction* stop = frame->GetToolBar().GetButton(ID_BUILD_STOP);
-    ASSERT_NE(stop, nullptr);
-    EXPECT_EQ(stop->toolTip(), "Stop");
-    EXPECT_EQ(AfxLoadString(IDR_MAINFRAME), "Quorvane");
-    EXPECT_EQ(AfxLoadString(ID_INDICATOR_LINE), "Ln 999, Col 999");
+    // The prompt shows while an item is highlighted; the status comes back after.
+    frame->SetMessageText(QStringLiteral("Ready"));
+    QStatusTipEvent tip(QStringLiteral("Build fractal"));
+    QCoreApplication::sendEvent(frame, &tip);
+    EXPECT_EQ(frame->GetStatusBar()->currentMessage(), "Build fractal");
+    QStatusTipEvent none{QString()};
+    QCoreApplication::sendEvent(frame, &none);
+    EXPECT_EQ(frame->GetStatusBar()->currentMessage(), "Ready");
 }
 
 TEST_F(MenusTest, ToolBarButtonsFollowInOrderWithImages) {
-    const UINT expected[] = {ID_FILE_NEW,
-                             ID_FILE_OPEN,
-                             ID_FILE_SAVE,
-                             ID_FILE_SAVE_BITMAP_AS,
-                             0,
-                             ID_VIEW_TOOGLE_OUTPUTLOG,
-                             0,
-                             ID_BUILD_PREV_SAMPLE,
-                             ID_BUILD_NEXT_SAMPLE,
-                             0,
-                             ID_BUILD_FRACTAL,
-                             ID_BUILD_STOP,
-                             0,
-                             ID_APP_ABOUT};
-    CToolBar& bar = frame->GetToolBar();
-    ASSERT_EQ(bar.GetCount(), int(std::size(expected)));
-    for (int i = 0; i < bar.GetCount(); ++i) {
-        EXPECT_EQ(bar.GetItemID(i), expected[i]) << i;
-        if (expected[i] != 0) {
-            EXPECT_FALSE(bar.GetButton(expected[i])->icon().isNull()) << i;
+    const CommandId gap = CommandId::Count;
+    const CommandId expected[] = {CommandId::FileNew,         CommandId::FileOpen,        CommandId::FileSave,
+                                  CommandId::FileSaveBitmapAs, gap,                       CommandId::ViewOutputLog,
+                                  gap,                         CommandId::BuildPrevSample, CommandId::BuildNextSample,
+                                  gap,                         CommandId::BuildFractal,    CommandId::BuildStop,
+                                  gap,                         CommandId::HelpAbout};
+    const QList<QAction*> buttons = frame->GetToolBar()->actions();
+    ASSERT_EQ(buttons.size(), qsizetype(std::size(expected)));
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (expected[i] == gap) {
+            EXPECT_TRUE(buttons[i]->isSeparator()) << i;
+        } else {
+            EXPECT_EQ(buttons[i], frame->Action(expected[i])) << i;
+            EXPECT_FALSE(buttons[i]->icon().isNull()) << i;
         }
     }
+}
+
+TEST_F(MenusTest, TranslatedItemsKeepTheEnglishShortcutColumnAndMissingOnesStayEnglish) {
+    CopyLanguageFiles();
+    g_strProgramFolder = dir.path();
+    auto* translator = dynamic_cast<CTranslatorImpl*>(g_pTranslator ? g_pTranslator : GetTranslator());
+    ASSERT_NE(translator, nullptr);
+    translator->FindLanguages();
+    translator->SetLanguage(1);
+    translator->SetString("MENU.BUILD_FRACTAL", u"&Построить");
+    translator->SetString("MENU.BUILD_STOP", u"");
+    translator->LanguageStrings.erase(LanguageHashString("MENU.FILE_NEW"));
+    ProcessEvents();
+    EXPECT_EQ(CommandText(CommandOf(CommandId::BuildFractal)), QStringLiteral("&Построить\tF7"));
+    EXPECT_EQ(CommandText(CommandOf(CommandId::BuildStop)), QStringLiteral("\tShift-F7"))
+        << "an empty translation leaves the shortcut";
+    EXPECT_EQ(CommandText(CommandOf(CommandId::FileNew)), QStringLiteral("&New\tCtrl+N"));
+    EXPECT_EQ(CommandText(CommandOf(CommandId::Size640x480)), QStringLiteral("&640x480"));
+    translator->SetLanguage(0);
+    ProcessEvents();
+    EXPECT_EQ(frame->Action(CommandId::BuildFractal)->text(), QStringLiteral("&Build Fractal\tF7"));
 }
 
 TEST_F(MenusTest, AcceleratorsReachTheirCommands) {
@@ -117,62 +166,62 @@ TEST_F(MenusTest, AcceleratorsReachTheirCommands) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetTitle(), "First");
 
-    frame->TranslateAccelerator(Qt::CTRL | Qt::Key_PageDown);
+    PressShortcut(Qt::CTRL | Qt::Key_PageDown);
     ASSERT_TRUE(WaitForBuilds()) << "Previous and Next build the sample";
     EXPECT_EQ(ActiveDoc()->GetTitle(), "Second") << "Ctrl+PgDn loads the next sample";
-    frame->TranslateAccelerator(Qt::CTRL | Qt::Key_PageUp);
+    PressShortcut(Qt::CTRL | Qt::Key_PageUp);
     ASSERT_TRUE(WaitForBuilds());
     EXPECT_EQ(ActiveDoc()->GetTitle(), "First") << "Ctrl+PgUp loads the previous sample";
 
-    frame->TranslateAccelerator(Qt::CTRL | Qt::Key_N);
+    PressShortcut(Qt::CTRL | Qt::Key_N);
     ASSERT_EQ(Documents().size(), 2u) << "Ctrl+N opens a new document";
     EXPECT_EQ(ActiveDoc()->GetTitle(), "Fractal2") << "the start-up document took number 1";
 
-    frame->TranslateAccelerator(Qt::Key_F6);
+    PressShortcut(Qt::Key_F6);
     EXPECT_EQ(ActiveDoc(), first) << "F6 activates the next window";
 
     dialogs.AnswerFileDialog(std::nullopt);
-    frame->TranslateAccelerator(Qt::CTRL | Qt::Key_O);
+    PressShortcut(Qt::CTRL | Qt::Key_O);
     ASSERT_EQ(dialogs.FileDialogs().size(), 1u) << "Ctrl+O asks for a file";
     EXPECT_TRUE(dialogs.FileDialogs()[0].open);
 
     dialogs.AnswerFileDialog(std::nullopt);
-    frame->TranslateAccelerator(Qt::CTRL | Qt::Key_S);
+    PressShortcut(Qt::CTRL | Qt::Key_S);
     ASSERT_EQ(dialogs.FileDialogs().size(), 2u) << "Ctrl+S on a sample asks where to save it";
     EXPECT_FALSE(dialogs.FileDialogs()[1].open);
     EXPECT_EQ(dialogs.FileDialogs()[1].fileName, "First.qvrb");
 }
 
-TEST_F(MenusTest, UpdateHandlersEnableAndCheck) {
+TEST_F(MenusTest, ActionsFollowTheDocumentTheBuildAndTheBars) {
     CFractalDoc* doc = ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    EXPECT_TRUE(StateOf(frame, ID_FILE_SAVE).m_bEnabled) << "a sample may be saved unmodified";
-    EXPECT_FALSE(StateOf(frame, ID_BUILD_PREV_SAMPLE).m_bEnabled) << "no sample before the first";
-    EXPECT_TRUE(StateOf(frame, ID_BUILD_NEXT_SAMPLE).m_bEnabled);
-    EXPECT_TRUE(StateOf(frame, ID_BUILD_FRACTAL).m_bEnabled);
-    EXPECT_FALSE(StateOf(frame, ID_BUILD_STOP).m_bEnabled);
-    EXPECT_EQ(StateOf(frame, ID_BUILD_AUTOBUILD).m_nCheck, 1);
-    EXPECT_EQ(StateOf(frame, ID_VIEW_TOOGLE_OUTPUTLOG).m_nCheck, 1);
+    EXPECT_TRUE(ActionOf(CommandId::FileSave)->isEnabled()) << "a sample may be saved unmodified";
+    EXPECT_FALSE(ActionOf(CommandId::BuildPrevSample)->isEnabled()) << "no sample before the first";
+    EXPECT_TRUE(ActionOf(CommandId::BuildNextSample)->isEnabled());
+    EXPECT_TRUE(ActionOf(CommandId::BuildFractal)->isEnabled());
+    EXPECT_FALSE(ActionOf(CommandId::BuildStop)->isEnabled());
+    EXPECT_TRUE(ActionOf(CommandId::BuildAutobuild)->isChecked());
+    EXPECT_TRUE(ActionOf(CommandId::ViewOutputLog)->isChecked());
 
-    frame->OnCommand(ID_BUILD_AUTOBUILD);
+    frame->Run(CommandId::BuildAutobuild);
     EXPECT_FALSE(g_bAutoBuild);
-    EXPECT_EQ(StateOf(frame, ID_BUILD_AUTOBUILD).m_nCheck, 0);
-    frame->OnCommand(ID_VIEW_TOOGLE_OUTPUTLOG);
+    EXPECT_FALSE(ActionOf(CommandId::BuildAutobuild)->isChecked());
+    frame->Run(CommandId::ViewOutputLog);
     EXPECT_FALSE(frame->GetLogBar()->isVisible());
-    EXPECT_EQ(StateOf(frame, ID_VIEW_TOOGLE_OUTPUTLOG).m_nCheck, 0);
+    EXPECT_FALSE(ActionOf(CommandId::ViewOutputLog)->isChecked());
 
     // A running build: Build, Previous and Next are off, Stop is on.
     doc->worker = reinterpret_cast<QThread*>(1);
-    EXPECT_FALSE(StateOf(frame, ID_BUILD_FRACTAL).m_bEnabled);
-    EXPECT_TRUE(StateOf(frame, ID_BUILD_STOP).m_bEnabled);
-    EXPECT_FALSE(StateOf(frame, ID_BUILD_NEXT_SAMPLE).m_bEnabled);
+    EXPECT_FALSE(ActionOf(CommandId::BuildFractal)->isEnabled());
+    EXPECT_TRUE(ActionOf(CommandId::BuildStop)->isEnabled());
+    EXPECT_FALSE(ActionOf(CommandId::BuildNextSample)->isEnabled());
     doc->worker = nullptr;
 
     for (int i = 0; i < 4; ++i) {
-        frame->OnCommand(ID_BUILD_NEXT_SAMPLE);
+        frame->Run(CommandId::BuildNextSample);
         ASSERT_TRUE(WaitForBuilds());
     }
     EXPECT_EQ(ActiveDoc()->GetTitle(), "Fourth");
-    EXPECT_FALSE(StateOf(frame, ID_BUILD_NEXT_SAMPLE).m_bEnabled) << "no sample after the last";
-    EXPECT_TRUE(StateOf(frame, ID_BUILD_PREV_SAMPLE).m_bEnabled);
+    EXPECT_FALSE(ActionOf(CommandId::BuildNextSample)->isEnabled()) << "no sample after the last";
+    EXPECT_TRUE(ActionOf(CommandId::BuildPrevSample)->isEnabled());
 }

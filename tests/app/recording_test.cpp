@@ -1,6 +1,5 @@
 #include "tests/app/build_support.h"
 
-#include "app/resource.h"
 #include "engine/build_context.h"
 #include "engine/digraph.h"
 
@@ -65,15 +64,15 @@ TEST_F(RecordingTest, AnimationIsRecordedIntoTheChosenFileAndShownFrameByFrame) 
     SetScript(kAnimation);
     const QString path = dir.filePath(QStringLiteral("spin.avi"));
     dialogs.AnswerFileDialog(path);
-    frame->OnCommand(ID_BUILD_FRACTAL);
+    frame->Run(CommandId::BuildFractal);
     // The file is asked for before the worker starts, on the interface thread.
     ASSERT_EQ(dialogs.FileDialogs().size(), 1u);
-    const FileDialogRequest asked = dialogs.FileDialogs()[0];
+    const FileChoice asked = dialogs.FileDialogs()[0];
     EXPECT_FALSE(asked.open);
     EXPECT_EQ(asked.fileName, "Spin.avi");
     EXPECT_EQ(asked.defaultExtension, "avi");
     EXPECT_EQ(asked.filter, "Avi Files (*.avi)|*.avi|All Files (*.*)|*.*||");
-    EXPECT_EQ(asked.flags, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
+    EXPECT_TRUE(asked.overwritePrompt);
     ASSERT_TRUE(WaitForBuilds());
 
     EXPECT_EQ(doc->GetStatusText(), "Ready");
@@ -93,7 +92,7 @@ TEST_F(RecordingTest, ImageWindowShowsACopyOfEachFrameNotTheBufferBeingRendered)
     PaintingRun::released = 0;
     SetScript("camera position(0, 0, -5) vertical(0, 1, 0);\nsave_frame();\n");
     dialogs.AnswerFileDialog(dir.filePath(QStringLiteral("paint.avi")));
-    frame->OnCommand(ID_BUILD_FRACTAL);
+    frame->Run(CommandId::BuildFractal);
     for (int frame = 1; frame <= 2; ++frame) {
         ASSERT_TRUE(WaitFor([frame] { return PaintingRun::framesGiven == frame; }));
         ASSERT_TRUE(WaitFor([this, frame] {
@@ -115,18 +114,18 @@ TEST_F(RecordingTest, ImageWindowShowsACopyOfEachFrameNotTheBufferBeingRendered)
 TEST_F(RecordingTest, CancelledOrUnopenableFileEndsTheBuildBeforeItsRun) {
     SetScript(kAnimation);
     dialogs.AnswerFileDialog(std::nullopt);
-    frame->OnCommand(ID_BUILD_FRACTAL);
+    frame->Run(CommandId::BuildFractal);
     EXPECT_FALSE(doc->IsBuilding());
     EXPECT_EQ(doc->recorder, nullptr);
 
     const QString path = dir.filePath(QStringLiteral("missing/spin.avi"));
     dialogs.AnswerFileDialog(path);
-    dialogs.AnswerMessageBox(IDOK);
-    frame->OnCommand(ID_BUILD_FRACTAL);
+    dialogs.AnswerMessageBox(QMessageBox::Ok);
+    frame->Run(CommandId::BuildFractal);
     EXPECT_FALSE(doc->IsBuilding());
     ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
     EXPECT_EQ(dialogs.MessageBoxes()[0].text, "Can't open AVI file: No such file or directory");
-    EXPECT_EQ(dialogs.MessageBoxes()[0].type, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(Log().contains(QStringLiteral("error: Can't open AVI file: No such file or directory")))
         << Log().toStdString();
     EXPECT_FALSE(Log().contains(QStringLiteral("finished: ")));

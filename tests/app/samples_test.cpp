@@ -1,6 +1,5 @@
 #include "tests/app/app_fixture.h"
 
-#include "app/resource.h"
 #include "engine/build_context.h"
 #include "script/sample_catalog.h"
 
@@ -30,32 +29,32 @@ TEST_F(SampleCommandsTest, StartUpLoadsTheFirstSampleAndPreviousNextWalkTheSampl
 
     const char* walk[] = {"Second", "First", "Third", "Fourth", "Fourth"};
     for (const char* title : walk) {
-        frame->OnCommand(ID_BUILD_NEXT_SAMPLE);
+        frame->Run(CommandId::BuildNextSample);
         ASSERT_TRUE(WaitForBuilds()) << "Previous and Next build the sample";
         EXPECT_EQ(ActiveDoc()->GetTitle(), title);
     }
     EXPECT_EQ(Script(ActiveDoc()), "echo \"fourth\";\n");
-    frame->OnCommand(ID_BUILD_PREV_SAMPLE);
+    frame->Run(CommandId::BuildPrevSample);
     EXPECT_EQ(ActiveDoc()->GetTitle(), "Third");
     EXPECT_EQ(Documents().size(), 1u) << "an unmodified sample document is reused";
 }
 
 TEST_F(SampleCommandsTest, MenuChoiceThenNextAndModifiedDocumentsAreKept) {
-    frame->OnCommand(ID_SAMPLES_FIRSTSAMPLE + 4); // "First" in "Sub", the third sample
+    frame->OnSample(4); // "First" in "Sub", the third sample
     EXPECT_EQ(Script(ActiveDoc()), "echo \"first in sub\";\n");
     ASSERT_TRUE(WaitForBuilds());
-    frame->OnCommand(ID_BUILD_NEXT_SAMPLE);
+    frame->Run(CommandId::BuildNextSample);
     ASSERT_TRUE(WaitForBuilds());
     EXPECT_EQ(ActiveDoc()->GetTitle(), "Third");
 
     ActiveDoc()->SetModifiedFlag();
     CFractalDoc* edited = ActiveDoc();
-    frame->OnCommand(ID_SAMPLES_FIRSTSAMPLE + 1);
+    frame->OnSample(1);
     ASSERT_EQ(Documents().size(), 2u) << "edits are never replaced by a sample";
     EXPECT_EQ(ActiveDoc()->GetTitle(), "Second");
     EXPECT_EQ(edited->GetTitle(), "Third");
 
-    frame->OnCommand(ID_SAMPLES_FIRSTSAMPLE + 7);
+    frame->OnSample(7);
     EXPECT_EQ(ActiveDoc()->GetTitle(), "-Included") << "an include is titled but not loaded";
     EXPECT_FALSE(ActiveDoc()->fromSample);
 }
@@ -64,7 +63,7 @@ TEST_F(SampleCommandsTest, SampleChosenWithNoDocumentOpensOne) {
     ActiveDoc()->OnCloseDocument();
     ProcessEvents();
     ASSERT_TRUE(Documents().empty());
-    frame->OnCommand(ID_SAMPLES_FIRSTSAMPLE + 5);
+    frame->OnSample(5);
     ASSERT_EQ(Documents().size(), 1u);
     EXPECT_EQ(ActiveDoc()->GetTitle(), "Third");
 }
@@ -79,37 +78,42 @@ TEST_F(SampleCommandsTest, WithoutSamplesFileTheStartDocumentIsEmptyAffineSystem
 }
 
 TEST_F(SampleCommandsTest, SamplesPopupIsRebuiltOnceAfterTheFileChanges) {
-    CMenu popup = OpenPopup("&Samples");
-    ASSERT_EQ(popup.GetMenuItemCount(), 6);
+    QMenu* popup = OpenPopup("&Samples");
+    ASSERT_NE(popup, nullptr);
+    QList<QAction*> items = popup->actions();
+    ASSERT_EQ(items.size(), 6);
     const QStringList expected = {"First", "Second", "", "Sub", "Fourth", "-Included"};
-    for (int i = 0; i < popup.GetMenuItemCount(); ++i)
-        EXPECT_EQ(popup.GetMenuString(i), expected[i]) << i;
-    EXPECT_EQ(popup.GetMenuItemID(0), ID_SAMPLES_FIRSTSAMPLE);
-    EXPECT_EQ(popup.GetMenuItemID(4), ID_SAMPLES_FIRSTSAMPLE + 6);
-    CMenu sub = popup.GetSubMenu(3);
-    ASSERT_EQ(sub.GetMenuItemCount(), 2);
-    EXPECT_EQ(sub.GetMenuItemID(1), ID_SAMPLES_FIRSTSAMPLE + 5);
+    for (int i = 0; i < items.size(); ++i)
+        EXPECT_EQ(items[i]->text(), expected[i]) << i;
+    // Each item names its catalog entry.
+    EXPECT_EQ(items[0]->data().toInt(), 0);
+    EXPECT_EQ(items[4]->data().toInt(), 6);
+    ASSERT_NE(items[3]->menu(), nullptr);
+    const QList<QAction*> sub = items[3]->menu()->actions();
+    ASSERT_EQ(sub.size(), 2);
+    EXPECT_EQ(sub[1]->data().toInt(), 5);
     const int generation = frame->GetSamplesGeneration();
 
-    QAction* firstItem = popup.GetItem(0);
+    QAction* firstItem = items[0];
     OpenPopup("&Samples");
-    EXPECT_EQ(popup.GetItem(0), firstItem) << "no change, no rebuild";
+    EXPECT_EQ(popup->actions().value(0), firstItem) << "no change, no rebuild";
     EXPECT_EQ(frame->GetSamplesGeneration(), generation);
 
     WriteSamples("[sample=\"Only\"]\nbuild A;\n[separator]\n");
     OpenPopup("&Samples");
-    ASSERT_EQ(popup.GetMenuItemCount(), 2);
-    EXPECT_EQ(popup.GetMenuString(0), "Only");
+    ASSERT_EQ(popup->actions().size(), 2);
+    EXPECT_EQ(popup->actions()[0]->text(), "Only");
     EXPECT_EQ(frame->GetSamplesGeneration(), generation + 1);
-    firstItem = popup.GetItem(0);
+    firstItem = popup->actions()[0];
     OpenPopup("&Samples");
-    EXPECT_EQ(popup.GetItem(0), firstItem);
+    EXPECT_EQ(popup->actions()[0], firstItem);
 
     // The other menu bar's popup catches up once, on its own first opening.
     ActiveDoc()->OnCloseDocument();
     ProcessEvents();
-    CMenu mainPopup = OpenPopup("&Samples");
-    ASSERT_EQ(mainPopup.GetMenuItemCount(), 2);
-    EXPECT_EQ(mainPopup.GetMenuString(0), "Only");
+    QMenu* mainPopup = OpenPopup("&Samples");
+    ASSERT_NE(mainPopup, nullptr);
+    ASSERT_EQ(mainPopup->actions().size(), 2);
+    EXPECT_EQ(mainPopup->actions()[0]->text(), "Only");
     EXPECT_EQ(frame->GetSamplesGeneration(), generation + 1);
 }

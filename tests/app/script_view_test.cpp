@@ -1,9 +1,8 @@
-#include "tests/app/app_fixture.h"
+#include "tests/app/build_support.h"
 
 #include "app/fractal_script_view.h"
-#include "app/resource.h"
 #include "engine/build_context.h"
-#include "platform/framework/mdi_child_wnd.h"
+#include "app/child_frame.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -21,11 +20,6 @@ protected:
     }
     CScintillaCtrl& Edit() const { return view->GetCtrl(); }
     int CaretLine() const { return Edit().LineFromPosition(Edit().GetCurrentPos()); }
-    CTestCmdUI Update(UINT id) const {
-        CTestCmdUI ui(id);
-        view->OnCmdMsg(id, CmdCode::Update, &ui);
-        return ui;
-    }
     // Loads the text as a file or sample would, with the document's build context.
     void Load(const char* text) {
         ActiveDoc()->GetScriptText().AssignText(text);
@@ -111,65 +105,64 @@ TEST_F(ScriptViewTest, Bookmarks_ToggleAndSearchWithoutWrapping) {
     Load("a\nb\nc\nd\ne\n");
     CScintillaCtrl& edit = Edit();
     edit.GotoLine(1);
-    view->OnCommand(ID_EDIT_TOOGLE_MARKER);
+    frame->Run(CommandId::EditToggleMarker);
     EXPECT_EQ(edit.MarkerGet(1) & 1, 1);
-    view->OnCommand(ID_EDIT_TOOGLE_MARKER);
+    frame->Run(CommandId::EditToggleMarker);
     EXPECT_EQ(edit.MarkerGet(1) & 1, 0);
 
     edit.MarkerAdd(1, 0);
     edit.MarkerAdd(3, 0);
     edit.GotoLine(0);
-    view->OnCommand(ID_EDIT_FIND_NEXT_MARKER);
+    frame->Run(CommandId::EditFindNextMarker);
     EXPECT_EQ(CaretLine(), 1);
-    view->OnCommand(ID_EDIT_FIND_NEXT_MARKER);
+    frame->Run(CommandId::EditFindNextMarker);
     EXPECT_EQ(CaretLine(), 3);
     EXPECT_EQ(edit.GetCurrentPos(), edit.PositionFromLine(3));
-    view->OnCommand(ID_EDIT_FIND_NEXT_MARKER); // none after the last: the caret stays
+    frame->Run(CommandId::EditFindNextMarker); // none after the last: the caret stays
     EXPECT_EQ(CaretLine(), 3);
-    view->OnCommand(ID_EDIT_FIND_PREV_MARKER);
+    frame->Run(CommandId::EditFindPrevMarker);
     EXPECT_EQ(CaretLine(), 1);
-    view->OnCommand(ID_EDIT_FIND_PREV_MARKER);
+    frame->Run(CommandId::EditFindPrevMarker);
     EXPECT_EQ(CaretLine(), 1);
 
     // On line 1 there is nothing before, even with a bookmark at the end.
     edit.MarkerAdd(0, 0);
     edit.MarkerAdd(5, 0);
     edit.GotoLine(0);
-    view->OnCommand(ID_EDIT_FIND_PREV_MARKER);
+    frame->Run(CommandId::EditFindPrevMarker);
     EXPECT_EQ(CaretLine(), 0);
 }
 
 TEST_F(ScriptViewTest, MarginToggles_SwitchWidthAndCheckMark) {
     struct Case {
-        UINT id;
+        CommandId id;
         int margin;
         int shownWidth;
         bool startsShown;
     };
-    const Case cases[] = {{ID_VIEW_LINE_NUMBERS, 0, 32, false},
-                          {ID_VIEW_SELECTION_MARGIN, 1, 16, true},
-                          {ID_VIEW_FOLD_MARGIN, 2, 16, true}};
+    const Case cases[] = {{CommandId::ViewLineNumbers, 0, 32, false},
+                          {CommandId::ViewSelectionMargin, 1, 16, true},
+                          {CommandId::ViewFoldMargin, 2, 16, true}};
     for (const Case& c : cases) {
-        EXPECT_EQ(Update(c.id).m_nCheck, c.startsShown ? 1 : 0) << c.id;
-        view->OnCommand(c.id);
-        EXPECT_EQ(Edit().GetMarginWidthN(c.margin), c.startsShown ? 0 : c.shownWidth) << c.id;
-        EXPECT_EQ(Update(c.id).m_nCheck, c.startsShown ? 0 : 1) << c.id;
-        view->OnCommand(c.id);
-        EXPECT_EQ(Edit().GetMarginWidthN(c.margin), c.startsShown ? c.shownWidth : 0) << c.id;
+        const char* name = CommandOf(c.id).name;
+        EXPECT_EQ(ActionOf(c.id)->isChecked(), c.startsShown) << name;
+        frame->Run(c.id);
+        EXPECT_EQ(Edit().GetMarginWidthN(c.margin), c.startsShown ? 0 : c.shownWidth) << name;
+        EXPECT_EQ(ActionOf(c.id)->isChecked(), !c.startsShown) << name;
+        frame->Run(c.id);
+        EXPECT_EQ(Edit().GetMarginWidthN(c.margin), c.startsShown ? c.shownWidth : 0) << name;
     }
 }
 
 TEST_F(ScriptViewTest, LineColumnPane_CountsFromOneWithTabsExpanded) {
     Load("first\n\tx = 1;\n");
     Edit().GotoPos(0);
-    EXPECT_EQ(Update(ID_INDICATOR_LINE).m_strText, QStringLiteral("Ln 1, Col 1"));
+    view->ShowCaretPosition();
+    EXPECT_EQ(frame->GetCaretPaneText(), QStringLiteral("Ln 1, Col 1"));
+    // The pane follows the caret as the editor reports its moves.
     Edit().GotoPos(Edit().PositionFromLine(1) + 1);
-    EXPECT_EQ(Update(ID_INDICATOR_LINE).m_strText, QStringLiteral("Ln 2, Col 9"));
-
-    frame->OnIdleUpdateCmdUI();
-    CStatusBar* bar = frame->GetStatusBar();
-    ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->GetPaneText(bar->CommandToIndex(ID_INDICATOR_LINE)), QStringLiteral("Ln 2, Col 9"));
+    ASSERT_TRUE(WaitFor([this] { return frame->GetCaretPaneText() == QStringLiteral("Ln 2, Col 9"); }, 2000))
+        << frame->GetCaretPaneText().toStdString();
 }
 
 TEST_F(ScriptViewTest, StoreScriptText_GivesTheContextLfLineEndsAndUtf8) {
@@ -249,7 +242,7 @@ TEST_F(ScriptViewTest, GoToScriptLine_PutsTheCaretOnTheLineAndColumn) {
 
 TEST_F(ScriptViewTest, ActivatingAScriptView_MakesItsDocumentActive) {
     CFractalDoc* first = ActiveDoc();
-    frame->SendMessage(WM_COMMAND, ID_FILE_NEW);
+    frame->Run(CommandId::FileNew);
     ProcessEvents();
     CFractalDoc* second = ActiveDoc();
     ASSERT_NE(first, second);

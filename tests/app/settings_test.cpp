@@ -1,7 +1,6 @@
 #include "tests/app/app_fixture.h"
 
 #include "app/log_bar.h"
-#include "app/resource.h"
 #include "video/codec_choice.h"
 
 #include <QSettings>
@@ -27,21 +26,22 @@ TEST_F(SettingsTest, FirstStartUsesTheDefaults) {
 
 TEST_F(SettingsTest, SettingsSurviveARestart) {
     frame->setGeometry(40, 50, 700, 500);
-    frame->OnCommand(ID_BUILD_AUTOBUILD);
-    frame->OnCommand(ID_VIEW_TOOGLE_OUTPUTLOG);
-    frame->OnCommand(ID_VIEW_TOOLBAR);
+    frame->Run(CommandId::BuildAutobuild);
+    frame->Run(CommandId::ViewOutputLog);
+    frame->Run(CommandId::ViewToolbar);
     g_nLangID = 1049;
     g_nOptionsTab = 1;
     StopApp();
 
     QSettings profile = Profile(dir.filePath("config"));
-    EXPECT_EQ(profile.value("WindowPlacement/Main Window").toString(), "0,1,40,50,740,550");
+    // Qt's own records of the window's place and of the bars' (and the log's) layout and sizes.
+    EXPECT_FALSE(profile.value("WindowPlacement/Main Window").toByteArray().isEmpty());
+    EXPECT_FALSE(profile.value("BarState-Summary/Layout").toByteArray().isEmpty());
     EXPECT_EQ(profile.value("Settings/AutoBuild").toInt(), 0);
     EXPECT_EQ(profile.value("Options/LangID").toInt(), 1049);
     EXPECT_EQ(profile.value("Options/TabIndex").toInt(), 1);
     EXPECT_TRUE(profile.contains("VideoCodec/FOURCC"));
     EXPECT_TRUE(profile.contains("VideoCodec/CodecData"));
-    EXPECT_TRUE(profile.contains("BarState-SCBar-123/sizeHorzCY"));
 
     CopyLanguageFiles(); // without its file a saved language gives way to English
     ASSERT_TRUE(StartApp());
@@ -50,7 +50,7 @@ TEST_F(SettingsTest, SettingsSurviveARestart) {
     EXPECT_EQ(g_nLangID, 1049u);
     EXPECT_EQ(g_nOptionsTab, 1);
     EXPECT_FALSE(frame->GetLogBar()->isVisible());
-    EXPECT_FALSE(frame->GetToolBar().isVisible());
+    EXPECT_FALSE(frame->GetToolBar()->isVisible());
 }
 
 TEST_F(SettingsTest, MaximisedWindowReopensAtItsNormalRectangle) {
@@ -72,6 +72,6 @@ TEST_F(SettingsTest, PlacementThatDoesNotParseIsIgnored) {
     }
     CopyLanguageFiles();
     ASSERT_TRUE(StartApp());
-    EXPECT_NE(frame->geometry().topLeft(), QPoint(10, 20)) << "the window stays where the framework put it";
+    EXPECT_NE(frame->geometry().topLeft(), QPoint(10, 20)) << "the window stays where Qt put it";
     EXPECT_EQ(g_nLangID, 0x0419u) << "only the low 16 bits of the language count";
 }

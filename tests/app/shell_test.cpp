@@ -4,8 +4,6 @@
 #include "app/fractal_script_view.h"
 #include "app/help_window.h"
 #include "app/log_bar.h"
-#include "app/resource.h"
-#include "platform/framework/control_bars.h"
 #include "platform/system/lock_keys.h"
 #include "platform/system/shell_open.h"
 
@@ -13,7 +11,10 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QMdiArea>
+#include <QStatusBar>
+#include <QPalette>
 #include <QUrl>
 #include <vector>
 
@@ -37,17 +38,17 @@ struct OpenRequests {
 
 TEST_F(ShellTest, HelpShowsThePageOfTheLanguageBesideTheProgramInAWindowOfItsOwn) {
     OpenRequests opened;
-    dialogs.AnswerMessageBox(IDOK);
-    frame->OnCommand(ID_HELP);
+    dialogs.AnswerMessageBox(QMessageBox::Ok);
+    frame->Run(CommandId::Help);
     ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
     EXPECT_EQ(dialogs.MessageBoxes()[0].text, "Help file \"" + dir.path() + "/Quorvane.html\" not found!");
-    EXPECT_EQ(dialogs.MessageBoxes()[0].type, MB_OK | MB_ICONSTOP);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].icon, QMessageBox::Critical);
     EXPECT_EQ(CHelpWindow::Instance(), nullptr);
 
     WriteFile("Quorvane.html", "<html><head><title>Quorvane Help</title></head><body>"
                                "<a href=\"https://quorvane.example/\">site</a></body></html>");
     g_nLangID = 1049;
-    frame->OnCommand(ID_HELP);
+    frame->Run(CommandId::Help);
     CHelpWindow* help = CHelpWindow::Instance();
     ASSERT_NE(help, nullptr);
     EXPECT_TRUE(help->isVisible());
@@ -58,54 +59,60 @@ TEST_F(ShellTest, HelpShowsThePageOfTheLanguageBesideTheProgramInAWindowOfItsOwn
     EXPECT_EQ(opened.urls[0].toString(), "https://quorvane.example/");
 
     WriteFile("Quorvane.ru.html", "<html><head><title>Справка</title></head></html>");
-    frame->OnCommand(ID_HELP);
+    frame->Run(CommandId::Help);
     EXPECT_EQ(CHelpWindow::Instance(), help) << "one window serves every Help command";
     EXPECT_EQ(help->source().toLocalFile(), dir.path() + "/Quorvane.ru.html");
     EXPECT_EQ(help->windowTitle(), "Справка");
     g_nLangID = 1031;
-    frame->OnCommand(ID_HELP);
+    frame->Run(CommandId::Help);
     EXPECT_EQ(help->source().toLocalFile(), dir.path() + "/Quorvane.html") << "German reads the English help";
     EXPECT_EQ(dialogs.MessageBoxes().size(), 1u);
 }
 
 TEST_F(ShellTest, HelpSaysWhyAPageThatCannotBeReadDoesNotOpen) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("Quorvane.html"));
-    dialogs.AnswerMessageBox(IDOK);
-    frame->OnCommand(ID_HELP);
+    dialogs.AnswerMessageBox(QMessageBox::Ok);
+    frame->Run(CommandId::Help);
     ASSERT_EQ(dialogs.MessageBoxes().size(), 1u);
     EXPECT_EQ(dialogs.MessageBoxes()[0].text,
               "Help file \"" + dir.path() +
                   "/Quorvane.html\" cannot be opened:\nfile to open is a directory");
-    EXPECT_EQ(dialogs.MessageBoxes()[0].type, MB_OK | MB_ICONSTOP);
+    EXPECT_EQ(dialogs.MessageBoxes()[0].icon, QMessageBox::Critical);
     EXPECT_EQ(CHelpWindow::Instance(), nullptr);
 }
 
 TEST_F(ShellTest, AboutBoxShowsTheVersionAndOpensTheLink) {
     OpenRequests opened;
     QString version;
-    dialogs.AnswerDialog([&](CDialog& dialog) {
-        version = dialog.GetDlgItemText(IDC_ABOUTBOX_VERSION);
-        static_cast<CAboutDlg&>(dialog).OnLinkClicked();
-        return IDOK;
+    dialogs.AnswerDialog([&](QDialog& dialog) {
+        auto& about = dynamic_cast<CAboutDlg&>(dialog);
+        version = about.VersionText();
+        EXPECT_EQ(about.Link()->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_EQ(about.Link()->palette().color(QPalette::WindowText), QColor(0, 0, 238));
+        about.SetHover(true);
+        EXPECT_EQ(about.Link()->palette().color(QPalette::WindowText),
+                  about.Link()->palette().color(QPalette::Highlight));
+        about.OnLinkClicked();
+        return int(QDialog::Accepted);
     });
-    frame->OnCommand(ID_APP_ABOUT);
+    frame->Run(CommandId::HelpAbout);
     EXPECT_EQ(version, "Quorvane Version 1.7.6");
     ASSERT_EQ(opened.urls.size(), 1u);
     EXPECT_EQ(opened.urls[0].scheme(), "https");
 }
 
 TEST_F(ShellTest, NewDocumentsAreEmptyAndNumbered) {
-    frame->OnCommand(ID_FILE_NEW);
+    frame->Run(CommandId::FileNew);
     EXPECT_EQ(ActiveDoc()->GetTitle(), "Fractal2") << "the start-up document took number 1";
     EXPECT_STREQ(ActiveDoc()->GetScriptText().Text(), "");
     EXPECT_FALSE(ActiveDoc()->fromSample);
-    frame->OnCommand(ID_FILE_NEW);
+    frame->Run(CommandId::FileNew);
     EXPECT_EQ(ActiveDoc()->GetTitle(), "Fractal3");
 }
 
 TEST_F(ShellTest, ScreenshotOfTheMainWindowWithADocumentAndTheLog) {
     g_pLogBar->AppendText(L"building: First\nfinished: 1 sec 500 ms\n", -1);
-    frame->MDIGetActive()->showMaximized();
+    frame->ActiveChild()->showMaximized();
     ProcessEvents();
     const QImage shot = frame->grab().toImage();
     ASSERT_FALSE(shot.isNull());
@@ -118,7 +125,7 @@ TEST_F(ShellTest, ScreenshotOfTheMainWindowWithADocumentAndTheLog) {
 TEST_F(ShellTest, NewScriptWindow_OpensLargeEnoughToShowAScript) {
     frame->resize(1400, 1100);
     ProcessEvents();
-    frame->OnCommand(ID_FILE_NEW);
+    frame->Run(CommandId::FileNew);
     ProcessEvents();
     const QWidget* editor = &ActiveDoc()->GetScriptView()->GetCtrl();
     const QFontMetrics metrics(QFont(QStringLiteral("Courier New"), 11));
@@ -128,18 +135,17 @@ TEST_F(ShellTest, NewScriptWindow_OpensLargeEnoughToShowAScript) {
     // A small main window holds the whole of a new one.
     frame->resize(600, 450);
     ProcessEvents();
-    frame->OnCommand(ID_FILE_NEW);
+    frame->Run(CommandId::FileNew);
     ProcessEvents();
     const QRect area = frame->GetMDIClient()->viewport()->rect();
-    EXPECT_TRUE(area.contains(frame->MDIGetActive()->geometry()))
-        << frame->MDIGetActive()->width() << "x" << frame->MDIGetActive()->height();
+    EXPECT_TRUE(area.contains(frame->ActiveChild()->geometry()))
+        << frame->ActiveChild()->width() << "x" << frame->ActiveChild()->height();
 }
 
 TEST_F(ShellTest, StatusBar_LeavesOutTheLockKeyPanesWhereTheDisplayDoesNotReportThem) {
     ASSERT_FALSE(LockKeysReported()) << "Qt's offscreen platform tells nothing of the lock keys";
-    CStatusBar* bar = frame->GetStatusBar();
-    EXPECT_EQ(bar->GetCount(), 2);
-    EXPECT_EQ(bar->CommandToIndex(ID_INDICATOR_LINE), 1);
-    EXPECT_EQ(bar->CommandToIndex(ID_INDICATOR_CAPS), -1);
-    EXPECT_EQ(bar->CommandToIndex(ID_INDICATOR_NUM), -1);
+    QStatusBar* bar = frame->GetStatusBar();
+    EXPECT_NE(bar->findChild<QLabel*>(QStringLiteral("linePane")), nullptr);
+    EXPECT_EQ(bar->findChild<QLabel*>(QStringLiteral("capsPane")), nullptr);
+    EXPECT_EQ(bar->findChild<QLabel*>(QStringLiteral("numPane")), nullptr);
 }

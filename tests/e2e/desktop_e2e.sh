@@ -2,15 +2,17 @@
 # The desktop program end to end, driven as a user drives it in an X display:
 # start it, build the first sample, save the picture as PNG, switch to Russian
 # through Options, find a menu title and the buttons of Qt's own dialogs in
-# Russian, and exit. Keys and clicks go through the X server (xdotool); texts
+# Russian, and exit. The display has a window manager, as a desktop has, which
+# gives the keyboard back to the main window when a dialog closes. Keys and
+# clicks go through the X server (xdotool); texts
 # are read off screenshots (screen_probe), which stay behind as artefacts.
 #
 #   desktop_e2e.sh PROGRAM SCREEN_PROBE ARTEFACT_FOLDER
 set -euo pipefail
 
 if [[ -z "${QV_E2E_DISPLAY:-}" ]]; then
-    for tool in xvfb-run xdotool; do
-        command -v "$tool" >/dev/null || { echo "desktop_e2e: $tool is missing (Debian packages xvfb, xdotool)" >&2; exit 1; }
+    for tool in xvfb-run openbox xdotool; do
+        command -v "$tool" >/dev/null || { echo "desktop_e2e: $tool is missing (Debian packages xvfb, openbox, xdotool)" >&2; exit 1; }
     done
     exec xvfb-run -a -s "-screen 0 1280x1024x24" env QV_E2E_DISPLAY=1 "$0" "$@"
 fi
@@ -21,10 +23,15 @@ artefacts=$3
 work=$(mktemp -d)
 pid=
 
+wm=
 cleanup() {
     if [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null; then
         kill "$pid"
         wait "$pid" || true
+    fi
+    if [[ -n "$wm" ]]; then
+        kill "$wm" 2>/dev/null || true
+        wait "$wm" 2>/dev/null || true
     fi
     rm -rf "$work"
 }
@@ -99,6 +106,13 @@ click_at() {
 
 echo "== start"
 cd "$work"
+openbox --startup "touch $work/wm-ready" >"$work/wm.log" 2>&1 &
+wm=$!
+for ((i = 0; i < 80; i++)); do
+    [[ -e "$work/wm-ready" ]] && break
+    sleep 0.25
+done
+[[ -e "$work/wm-ready" ]] || fail "the window manager did not start"
 "$program" >"$work/program.log" 2>&1 &
 pid=$!
 main=$(wait_window '^Quorvane' 60) || fail "no main window"
@@ -156,7 +170,8 @@ sleep 0.5
 
 echo "== the menus are Russian"
 screen=$(shot menus-russian)
-menubar="0 0 1280 40"
+# The window manager places the window where it likes: the menu bar is looked for on the whole screen.
+menubar="0 0 1280 1024"
 file_menu=$(find_text "$screen" "&Файл" QMenuBar "$menubar") || fail "no menu titled Файл"
 if find_text "$screen" "&File" QMenuBar "$menubar" >/dev/null; then fail "the English File menu is still there"; fi
 

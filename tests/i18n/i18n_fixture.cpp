@@ -34,7 +34,6 @@ void TranslatorTest::SetUp() {
     g_strProgramFolder = dir.path();
     g_nLangID = 0;
     g_nOptionsTab = 0;
-    g_translateMenus = nullptr;
 }
 
 void TranslatorTest::TearDown() {

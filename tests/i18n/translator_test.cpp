@@ -20,9 +20,6 @@ TEST_F(TranslatorTest, GetTranslator_CreatesOneTranslatorOnFirstUse) {
     EXPECT_EQ(g_pTranslator, nullptr);
     CTranslator* t = GetTranslator();
     EXPECT_EQ(g_pTranslator, t);
-    EXPECT_STREQ(t->GetIdName(155), "OPTIONS_LANGUAGE");
-    EXPECT_STREQ(t->GetIdName(59446), "INDICATOR_LINE");
-    EXPECT_EQ(t->GetIdName(12345), nullptr);
     EXPECT_EQ(g_nLangID, 1033u) << "after construction English is stored as 1033";
 }
 

@@ -5,19 +5,19 @@
 
 using Ctrl = CScintillaCtrl;
 
-TEST_F(ScintillaTest, RawMessages_PassThroughSendMessageFromAnyThread) {
+TEST_F(ScintillaTest, RawMessages_PassThroughFromAnyThread) {
     CScintillaView* view = NewEditor();
     ASSERT_NE(view, nullptr);
     CScintillaCtrl& edit = view->GetCtrl();
     EXPECT_EQ(edit.Call(Ctrl::SCI_GETCODEPAGE), Ctrl::SC_CP_UTF8);
 
-    edit.SendMessage(Ctrl::SCI_SETTEXT, 0, reinterpret_cast<LPARAM>("abc\ndef"));
-    EXPECT_EQ(edit.SendMessage(Ctrl::SCI_GETLENGTH), 7);
+    edit.CallFromAnyThread(Ctrl::SCI_SETTEXT, 0, reinterpret_cast<long>("abc\ndef"));
+    EXPECT_EQ(edit.CallFromAnyThread(Ctrl::SCI_GETLENGTH), 7);
 
     std::atomic<bool> done{false};
-    LRESULT lines = 0;
+    long lines = 0;
     std::thread worker([&] {
-        lines = edit.SendMessage(Ctrl::SCI_GETLINECOUNT);
+        lines = edit.CallFromAnyThread(Ctrl::SCI_GETLINECOUNT);
         done = true;
     });
     while (!done)

@@ -1,19 +1,30 @@
 #include "tests/scintilla/scintilla_fixture.h"
 
-void ScintillaTest::SetUp() {
-    FrameworkTest::SetUp();
-    editorTemplate = CDocTemplate::Create<CScintillaDoc, CMDIChildWnd, CScintillaView>(129);
-    app->AddDocTemplate(editorTemplate);
-}
+#include "platform/scintilla/find_replace_dlg.h"
 
-CScintillaView* ScintillaTest::NewEditor() {
-    auto* doc = static_cast<CScintillaDoc*>(editorTemplate->OpenDocumentFile(QString()));
+#include <QCoreApplication>
+
+void ScintillaTest::TearDown() {
+    if (CScintillaFindReplaceDlg* dialog = CScintillaView::GetFindReplaceDialog())
+        delete dialog;
+    editors.clear();
     ProcessEvents();
-    return doc ? doc->GetView() : nullptr;
 }
 
-CTestCmdUI ScintillaTest::Update(CCmdTarget& target, UINT id) {
-    CTestCmdUI ui(id);
-    target.OnCmdMsg(id, CmdCode::Update, &ui);
-    return ui;
+TestEditor* ScintillaTest::NewEditor() {
+    editors.push_back(std::make_unique<TestEditor>(&printer));
+    TestEditor* view = editors.back().get();
+    view->resize(400, 300);
+    view->show();
+    view->OnActivated();
+    ProcessEvents();
+    return view;
+}
+
+void ScintillaTest::ProcessEvents() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
 }

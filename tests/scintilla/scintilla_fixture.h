@@ -2,21 +2,35 @@
 #define QV_TESTS_SCINTILLA_SCINTILLA_FIXTURE_H
 
 #include "platform/scintilla/scintilla_ctrl.h"
-#include "platform/scintilla/scintilla_doc.h"
 #include "platform/scintilla/scintilla_view.h"
-#include "tests/platform/framework_fixture.h"
 
-// The framework's test application with a second template whose documents
-// are shown in an editor view.
-class ScintillaTest : public FrameworkTest {
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+// An editor view as a program would have it: a title for the printed header and a printer.
+class TestEditor : public CScintillaView {
+public:
+    explicit TestEditor(QPrinter* printer) : m_printer(printer) {}
+    QString DocumentTitle() const override { return QStringLiteral("Notes"); }
+    QPrinter* Printer() override { return m_printer; }
+
+private:
+    QPrinter* m_printer;
+};
+
+class ScintillaTest : public ::testing::Test {
 protected:
-    void SetUp() override;
-    // A new document's editor view, in a child frame of the main frame.
-    CScintillaView* NewEditor();
-    // The state the command's update handler gives it.
-    static CTestCmdUI Update(CCmdTarget& target, UINT id);
+    void TearDown() override;
+    // A new editor view in a window of its own, the active one.
+    TestEditor* NewEditor();
+    static void ProcessEvents();
 
-    CDocTemplate* editorTemplate = nullptr;
+    QTemporaryDir dir;
+    QPrinter printer;
+    std::vector<std::unique_ptr<TestEditor>> editors;
 };
 
 #endif

@@ -9,31 +9,12 @@
 
 using Ctrl = CScintillaCtrl;
 
-TEST_F(ScintillaTest, EditCommands_AreEnabledByTheEditorsState) {
-    CScintillaView* view = NewEditor();
-    CScintillaCtrl& edit = view->GetCtrl();
-    EXPECT_FALSE(Update(*view, ID_EDIT_UNDO).m_bEnabled);
-    EXPECT_FALSE(Update(*view, ID_EDIT_COPY).m_bEnabled);
-    EXPECT_FALSE(Update(*view, ID_EDIT_SELECT_ALL).m_bEnabled);
-
-    edit.ReplaceSel("hello");
-    EXPECT_TRUE(Update(*view, ID_EDIT_UNDO).m_bEnabled);
-    view->OnCommand(ID_EDIT_SELECT_ALL);
-    EXPECT_TRUE(Update(*view, ID_EDIT_CUT).m_bEnabled);
-    view->OnCommand(ID_EDIT_COPY);
-    edit.SetSel(5, 5);
-    view->OnCommand(ID_EDIT_PASTE);
-    EXPECT_EQ(edit.GetText(), "hellohello");
-    view->OnCommand(ID_EDIT_UNDO);
-    EXPECT_EQ(edit.GetText(), "hello");
-}
-
 TEST_F(ScintillaTest, FindDialog_StartsWithTheSelectionAndFindNextRepeatsTheSearch) {
     CScintillaView* view = NewEditor();
     CScintillaCtrl& edit = view->GetCtrl();
     edit.SetText("one two one two one");
     edit.SetSel(4, 7);
-    view->OnCommand(ID_EDIT_FIND);
+    view->OnEditFind();
     CScintillaFindReplaceDlg* dialog = CScintillaView::GetFindReplaceDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->IsFindOnly());
@@ -43,10 +24,10 @@ TEST_F(ScintillaTest, FindDialog_StartsWithTheSelectionAndFindNextRepeatsTheSear
     dialog->SetFindString(QStringLiteral("one"));
     dialog->FindNext();
     EXPECT_EQ(edit.GetSelectionStart(), 8);
-    view->OnCommand(ID_EDIT_REPEAT);
+    view->OnEditRepeat();
     EXPECT_EQ(edit.GetSelectionStart(), 16);
     // Nothing further down: the selection stays.
-    view->OnCommand(ID_EDIT_REPEAT);
+    view->OnEditRepeat();
     EXPECT_EQ(edit.GetSelectionStart(), 16);
 
     dialog->SetOptions(false, false, false, false);
@@ -59,7 +40,7 @@ TEST_F(ScintillaTest, ReplaceDialog_ReplacesTheMatchThenSelectsTheNextOne) {
     CScintillaView* view = NewEditor();
     CScintillaCtrl& edit = view->GetCtrl();
     edit.SetText("a-b-a-b");
-    view->OnCommand(ID_EDIT_REPLACE);
+    view->OnEditReplace();
     CScintillaFindReplaceDlg* dialog = CScintillaView::GetFindReplaceDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->IsFindOnly());
@@ -78,12 +59,11 @@ TEST_F(ScintillaTest, ReplaceDialog_ReplacesTheMatchThenSelectsTheNextOne) {
 
 TEST_F(ScintillaTest, FindDialog_FollowsTheActivatedView) {
     CScintillaView* first = NewEditor();
-    first->OnCommand(ID_EDIT_FIND);
+    first->OnEditFind();
     CScintillaView* second = NewEditor();
     ASSERT_NE(CScintillaView::GetFindReplaceDialog(), nullptr);
     EXPECT_EQ(CScintillaView::GetFindReplaceDialog()->GetOwner(), second);
-    first->GetParentChildFrame()->ActivateFrame();
-    ProcessEvents();
+    first->OnActivated();
     EXPECT_EQ(CScintillaView::GetFindReplaceDialog()->GetOwner(), first);
     CScintillaView::GetFindReplaceDialog()->close();
 }
@@ -127,31 +107,25 @@ TEST_F(ScintillaPrintTest, PrintTo_PaginatesAndHonoursThePageRange) {
 TEST_F(ScintillaPrintTest, HeaderAndFooter_CarryTitleDateAndPage) {
     CScintillaView* view = NewEditor();
     const QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
-    EXPECT_EQ(view->GetPrintHeader(),
-              view->GetDocument()->GetTitle() + QStringLiteral(" - Printed on ") + date);
+    EXPECT_EQ(view->GetPrintHeader(), QStringLiteral("Notes - Printed on ") + date);
     EXPECT_EQ(view->GetPrintFooter(3), QStringLiteral("Page 3"));
-    const StringEntry german[] = {{130, "%1 - gedruckt am %2"}, {131, "Seite %1"}};
-    AfxRegisterStrings(german);
-    EXPECT_EQ(view->GetPrintFooter(2), QStringLiteral("Seite 2"));
-    const StringEntry english[] = {{130, "%1 - Printed on %2"}, {131, "Page %1"}};
-    AfxRegisterStrings(english);
 }
 
-TEST_F(ScintillaPrintTest, PrintCommands_UseTheApplicationsPrinter) {
+TEST_F(ScintillaPrintTest, PrintCommands_UseTheProgramsPrinter) {
     CScintillaView* view = NewEditor();
     view->GetCtrl().SetText(Lines(3));
-    UsePdf(*app->GetPrinter());
+    UsePdf(printer);
     int asked = 0;
-    AfxSetPrintDialogHandler([&](QPrinter&) {
+    SetPrintDialogHandler([&](QPrinter&, bool) {
         ++asked;
         return false;
     });
-    view->OnCommand(ID_FILE_PRINT);
+    view->OnFilePrint();
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(QFile::exists(pdf)); // cancelled
 
-    view->OnCommand(ID_FILE_PRINT_DIRECT);
+    view->OnFilePrintDirect();
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(QFile::exists(pdf));
-    AfxSetPrintDialogHandler(nullptr);
+    SetPrintDialogHandler(nullptr);
 }

@@ -1,13 +1,13 @@
 #include "video/options/video_codec_options_page.h"
 
-#include "i18n/translator.h"
-#include "platform/framework/controls.h"
+#include "i18n/text_tags.h"
+#include "platform/modal/prompts.h"
 #include "platform/vfw/dialogs/codec_dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,22 +17,71 @@
 
 namespace {
 
+constexpr char kSection[] = "OPTIONS_CODEC";
 constexpr int kQualitySteps = 100;
 constexpr int kQualityPerStep = kMaxQuality / kQualitySteps;
 constexpr int32_t kFreshDataRate = 300;
-
-CTranslator* translator() {
-    return g_pTranslator ? g_pTranslator : GetTranslator();
-}
 
 bool isQuality(int32_t quality) {
     return quality >= 0 && quality <= kMaxQuality;
 }
 
+template <class T> T* tagged(T* widget, const char* key) {
+    TagText(widget, kSection, key);
+    return widget;
+}
+
 } // namespace
 
-CVideoCodecOptionsPage::CVideoCodecOptionsPage(CodecChoice& settings)
-    : CPropertyPage(IDD, QStringLiteral("Video Compression")), m_pSettings(&settings) {
+CVideoCodecOptionsPage::CVideoCodecOptionsPage(CodecChoice& settings, QWidget* parent)
+    : QWidget(parent), m_compressorList(new QComboBox), m_qualityBar(new QScrollBar(Qt::Horizontal)),
+      m_qualityValue(new QLabel(QStringLiteral("0"))),
+      m_keyFrameCheck(tagged(new QCheckBox(QStringLiteral("&Key Frame Every")), "KEY_FRAME_CHECKBOX")),
+      m_keyFrameEdit(new QLineEdit),
+      m_dataRateCheck(tagged(new QCheckBox(QStringLiteral("&Data Rate")), "DATA_RATE_CHECKBOX")),
+      m_dataRateEdit(new QLineEdit),
+      m_configure(tagged(new QPushButton(QStringLiteral("Con&figure...")), "CODEC_CONFIGURE")),
+      m_about(tagged(new QPushButton(QStringLiteral("&About...")), "CODEC_ABOUT")), m_pSettings(&settings) {
+    setWindowTitle(QStringLiteral("Video Compression"));
+    TagText(this, kSection, "CAPTION");
+    auto* grid = new QGridLayout(this);
+    grid->setColumnStretch(1, 1);
+    auto* compressorLabel = tagged(new QLabel(QStringLiteral("&Compressor:")), "COMPRESSOR");
+    compressorLabel->setBuddy(m_compressorList);
+    grid->addWidget(compressorLabel, 0, 0);
+    grid->addWidget(m_compressorList, 0, 1, 1, 3);
+    auto* qualityLabel = tagged(new QLabel(QStringLiteral("Compression &Quality:")), "COMPRESSOR_QUALITY");
+    qualityLabel->setBuddy(m_qualityBar);
+    grid->addWidget(qualityLabel, 1, 0);
+    grid->addWidget(m_qualityBar, 1, 1, 1, 2);
+    grid->addWidget(m_qualityValue, 1, 3);
+    auto* numbers = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), this);
+    m_keyFrameEdit->setValidator(numbers);
+    m_dataRateEdit->setValidator(numbers);
+    grid->addWidget(m_keyFrameCheck, 2, 0);
+    grid->addWidget(m_keyFrameEdit, 2, 1);
+    grid->addWidget(tagged(new QLabel(QStringLiteral("frames")), "FRAMES"), 2, 2);
+    grid->addWidget(m_dataRateCheck, 3, 0);
+    grid->addWidget(m_dataRateEdit, 3, 1);
+    grid->addWidget(tagged(new QLabel(QStringLiteral("KB/sec")), "KBPS"), 3, 2);
+    grid->addWidget(m_configure, 4, 0);
+    m_about->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // Enter confirms the Options dialog, even from this page.
+    m_configure->setAutoDefault(false);
+    m_about->setAutoDefault(false);
+    grid->addWidget(m_about, 4, 1);
+    grid->setRowStretch(5, 1);
+    RetranslateTexts(this);
+
+    m_qualityBar->setSingleStep(1);
+    m_qualityBar->setPageStep(10);
+    // The bar has moved (within its range) when it reports the user's action.
+    connect(m_qualityBar, &QScrollBar::actionTriggered, this,
+            [this] { ShowQualityPosition(m_qualityBar->sliderPosition()); });
+    connect(m_configure, &QPushButton::clicked, this, &CVideoCodecOptionsPage::OnConfigure);
+    connect(m_about, &QPushButton::clicked, this, &CVideoCodecOptionsPage::OnAbout);
+    connect(m_keyFrameCheck, &QCheckBox::clicked, this, &CVideoCodecOptionsPage::OnKeyFrameCheck);
+    connect(m_dataRateCheck, &QCheckBox::clicked, this, &CVideoCodecOptionsPage::OnDataRateCheck);
     LoadFromChoice();
 }
 
@@ -55,89 +104,14 @@ void CVideoCodecOptionsPage::StoreToChoice() {
     m_pSettings->settings = m_codecSettings;
 }
 
-template <class T>
-T* CVideoCodecOptionsPage::Place(UINT id, T* control, int row, int column, int columnSpan) {
-    control->setParent(this);
-    SetControlId(control, id);
-    static_cast<QGridLayout*>(layout())->addWidget(control, row, column, 1, columnSpan);
-    return control;
-}
-
-void CVideoCodecOptionsPage::CreateControls() {
-    auto* grid = new QGridLayout(this);
-    grid->setColumnStretch(1, 1);
-    auto* compressorLabel = Place(IDC_COMPRESSOR_LABEL, new QLabel(QStringLiteral("&Compressor:")), 0, 0);
-    m_compressorList = Place(IDC_COMPRESSOR_COMBOBOX, new QComboBox, 0, 1, 3);
-    compressorLabel->setBuddy(m_compressorList);
-    auto* qualityLabel = Place(IDC_QUALITY_LABEL, new QLabel(QStringLiteral("Compression &Quality:")), 1, 0);
-    m_qualityBar = Place(IDC_QUALITY_SCROLLBAR, new QScrollBar(Qt::Horizontal), 1, 1, 2);
-    qualityLabel->setBuddy(m_qualityBar);
-    Place(IDC_QUALITY_VALUE, new QLabel(QStringLiteral("0")), 1, 3);
-    auto* keyFrames = Place(IDC_KEY_FRAME_CHECKBOX, new QCheckBox(QStringLiteral("&Key Frame Every")), 2, 0);
-    auto* numbers = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), this);
-    Place(IDC_KEY_FRAME_EDIT, new QLineEdit, 2, 1)->setValidator(numbers);
-    Place(IDC_FRAMES, new QLabel(QStringLiteral("frames")), 2, 2);
-    auto* dataRate = Place(IDC_DATA_RATE_CHECKBOX, new QCheckBox(QStringLiteral("&Data Rate")), 3, 0);
-    Place(IDC_DATA_RATE_EDIT, new QLineEdit, 3, 1)->setValidator(numbers);
-    Place(IDC_KBPS, new QLabel(QStringLiteral("KB/sec")), 3, 2);
-    auto* configure = Place(IDC_CODEC_CONFIGURE, new QPushButton(QStringLiteral("Con&figure...")), 4, 0);
-    auto* about = Place(IDC_CODEC_ABOUT, new QPushButton(QStringLiteral("&About...")), 4, 1);
-    about->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    grid->setRowStretch(5, 1);
-
-    m_qualityBar->setSingleStep(1);
-    m_qualityBar->setPageStep(10);
-    connect(m_qualityBar, &QScrollBar::actionTriggered, this, [this](int action) {
-        static const std::pair<int, int> codes[] = {{QAbstractSlider::SliderSingleStepSub, SB_LINELEFT},
-                                                    {QAbstractSlider::SliderSingleStepAdd, SB_LINERIGHT},
-                                                    {QAbstractSlider::SliderPageStepSub, SB_PAGELEFT},
-                                                    {QAbstractSlider::SliderPageStepAdd, SB_PAGERIGHT},
-                                                    {QAbstractSlider::SliderToMinimum, SB_LEFT},
-                                                    {QAbstractSlider::SliderToMaximum, SB_RIGHT},
-                                                    {QAbstractSlider::SliderMove, SB_THUMBTRACK}};
-        for (auto [qtAction, code] : codes)
-            if (qtAction == action)
-                OnHScroll(code, m_qualityBar->sliderPosition());
-    });
-    connect(configure, &QPushButton::clicked, this, [this] { OnConfigure(); });
-    connect(about, &QPushButton::clicked, this, [this] { OnAbout(); });
-    connect(keyFrames, &QCheckBox::clicked, this, [this] { OnKeyFrameCheck(); });
-    connect(dataRate, &QCheckBox::clicked, this, [this] { OnDataRateCheck(); });
-}
-
-bool CVideoCodecOptionsPage::DoDataExchange(bool save) {
-    auto* keyFrames = static_cast<QCheckBox*>(GetDlgItem(IDC_KEY_FRAME_CHECKBOX));
-    auto* dataRate = static_cast<QCheckBox*>(GetDlgItem(IDC_DATA_RATE_CHECKBOX));
-    if (!save) {
-        SetItemNumber(IDC_DATA_RATE_EDIT, m_dataRate);
-        SetItemNumber(IDC_KEY_FRAME_EDIT, m_keyFrameInterval);
-        keyFrames->setChecked(m_bKeyFrames);
-        dataRate->setChecked(m_bDataRate);
-        return true;
-    }
-    uint32_t numbers[2];
-    const UINT edits[2] = {IDC_DATA_RATE_EDIT, IDC_KEY_FRAME_EDIT};
-    for (int i = 0; i < 2; ++i) {
-        bool ok = false;
-        const qulonglong value = GetDlgItemText(edits[i]).trimmed().toULongLong(&ok);
-        if (!ok || value > UINT32_MAX) {
-            MessageBox(QStringLiteral("Please enter a whole number from 0 to 4294967295."), QString(),
-                       MB_OK | MB_ICONEXCLAMATION);
-            GetDlgItem(edits[i])->setFocus();
-            return false;
-        }
-        numbers[i] = uint32_t(value);
-    }
-    m_dataRate = numbers[0];
-    m_keyFrameInterval = numbers[1];
-    m_bKeyFrames = keyFrames->checkState() == Qt::Checked;
-    m_bDataRate = dataRate->checkState() == Qt::Checked;
-    return true;
-}
-
-bool CVideoCodecOptionsPage::OnInitDialog() {
-    translator()->TranslateDialog(this, int(IDD));
-    const bool result = CPropertyPage::OnInitDialog();
+void CVideoCodecOptionsPage::Initialise() {
+    if (m_bInitialised)
+        return;
+    m_bInitialised = true;
+    m_dataRateEdit->setText(QString::number(m_dataRate));
+    m_keyFrameEdit->setText(QString::number(m_keyFrameInterval));
+    m_keyFrameCheck->setChecked(m_bKeyFrames);
+    m_dataRateCheck->setChecked(m_bDataRate);
 
     int selected = -1;
     for (const CodecDescriptor* codec : InstalledCodecs()) {
@@ -154,14 +128,21 @@ bool CVideoCodecOptionsPage::OnInitDialog() {
     const int position = isQuality(m_quality) ? m_quality / kQualityPerStep : 0;
     m_qualityBar->setValue(position);
     m_qualityBar->setEnabled(true);
-    SetItemNumber(IDC_QUALITY_VALUE, unsigned(position));
+    m_qualityValue->setText(QString::number(position));
 
     OnSelChangeCompressor();
     OnKeyFrameCheck();
     OnDataRateCheck();
     // Connected once the list is filled: only the user's choices open codecs from here on.
-    connect(m_compressorList, &QComboBox::currentIndexChanged, this, [this] { OnSelChangeCompressor(); });
-    return result;
+    connect(m_compressorList, &QComboBox::currentIndexChanged, this,
+            &CVideoCodecOptionsPage::OnSelChangeCompressor);
+}
+
+void CVideoCodecOptionsPage::ShowQualityPosition(int position) {
+    position = std::clamp(position, m_qualityBar->minimum(), m_qualityBar->maximum());
+    m_qualityBar->setValue(position);
+    m_quality = position * kQualityPerStep;
+    m_qualityValue->setText(QString::number(position));
 }
 
 void CVideoCodecOptionsPage::OnSelChangeCompressor() {
@@ -172,74 +153,39 @@ void CVideoCodecOptionsPage::OnSelChangeCompressor() {
     if (m_codec) {
         if (m_pSettings->keyRate <= 0) {
             m_keyFrameInterval = uint32_t(m_codec->defaultKeyRate);
-            SetItemNumber(IDC_KEY_FRAME_EDIT, m_keyFrameInterval);
+            m_keyFrameEdit->setText(QString::number(m_keyFrameInterval));
         }
         if (m_pSettings->quality <= 0) {
             m_quality = isQuality(m_codec->defaultQuality) ? m_codec->defaultQuality : 0;
             const int position = m_quality / kQualityPerStep;
             m_qualityBar->setValue(position);
-            SetItemNumber(IDC_QUALITY_VALUE, unsigned(position));
+            m_qualityValue->setText(QString::number(position));
         }
         // The codec as it was configured before shows that configuration again.
         const bool configured =
             m_chosenCode == m_pSettings->code && m_pSettings->settings.size() == m_codec->settings.size();
         m_codecSettings = configured ? m_pSettings->settings : m_codec->DefaultValues();
     }
-    EnableItem(IDC_CODEC_CONFIGURE, m_codec && !m_codec->settings.empty());
-    EnableItem(IDC_CODEC_ABOUT, m_codec != nullptr);
-    for (UINT id : {IDC_KEY_FRAME_CHECKBOX, IDC_DATA_RATE_CHECKBOX, IDC_QUALITY_SCROLLBAR})
-        EnableItem(id, m_chosenCode != 0);
+    m_configure->setEnabled(m_codec && !m_codec->settings.empty());
+    m_about->setEnabled(m_codec != nullptr);
+    for (QWidget* control : {static_cast<QWidget*>(m_keyFrameCheck), static_cast<QWidget*>(m_dataRateCheck),
+                             static_cast<QWidget*>(m_qualityBar)})
+        control->setEnabled(m_chosenCode != 0);
     if (m_chosenCode != 0) {
         OnKeyFrameCheck();
         OnDataRateCheck();
     } else {
-        EnableItem(IDC_KEY_FRAME_EDIT, false);
-        EnableItem(IDC_DATA_RATE_EDIT, false);
+        m_keyFrameEdit->setEnabled(false);
+        m_dataRateEdit->setEnabled(false);
     }
-}
-
-void CVideoCodecOptionsPage::OnHScroll(int code, int thumbPosition) {
-    int position = m_qualityBar->value();
-    switch (code) {
-    case SB_LINELEFT:
-        position -= 1;
-        break;
-    case SB_LINERIGHT:
-        position += 1;
-        break;
-    case SB_PAGELEFT:
-        position -= 10;
-        break;
-    case SB_PAGERIGHT:
-        position += 10;
-        break;
-    case SB_LEFT:
-        position = m_qualityBar->minimum();
-        break;
-    case SB_RIGHT:
-        position = m_qualityBar->maximum();
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        position = thumbPosition;
-        break;
-    default:
-        break;
-    }
-    position = std::clamp(position, m_qualityBar->minimum(), m_qualityBar->maximum());
-    m_qualityBar->setValue(position);
-    m_quality = position * kQualityPerStep;
-    SetItemNumber(IDC_QUALITY_VALUE, unsigned(position));
 }
 
 void CVideoCodecOptionsPage::OnKeyFrameCheck() {
-    const auto* box = static_cast<QCheckBox*>(GetDlgItem(IDC_KEY_FRAME_CHECKBOX));
-    EnableItem(IDC_KEY_FRAME_EDIT, box->checkState() == Qt::Checked);
+    m_keyFrameEdit->setEnabled(m_keyFrameCheck->checkState() == Qt::Checked);
 }
 
 void CVideoCodecOptionsPage::OnDataRateCheck() {
-    const auto* box = static_cast<QCheckBox*>(GetDlgItem(IDC_DATA_RATE_CHECKBOX));
-    EnableItem(IDC_DATA_RATE_EDIT, box->checkState() == Qt::Checked);
+    m_dataRateEdit->setEnabled(m_dataRateCheck->checkState() == Qt::Checked);
 }
 
 void CVideoCodecOptionsPage::OnConfigure() {
@@ -252,30 +198,39 @@ void CVideoCodecOptionsPage::OnAbout() {
         ShowCodecAbout(*m_codec, this);
 }
 
-bool CVideoCodecOptionsPage::OnKillActive() {
+bool CVideoCodecOptionsPage::Validate() {
     if (m_chosenCode != 0 && !m_codec) {
         // Closing would silently drop the choice: the user picks again instead.
-        MessageBox(QStringLiteral("The compressor \"%1\" could not be opened, so it cannot record video. "
-                                  "Choose another compressor or \"Uncompressed\".")
-                       .arg(m_compressorList->currentText()),
-                   QString(), MB_OK | MB_ICONEXCLAMATION);
+        AskUser(QStringLiteral("The compressor \"%1\" could not be opened, so it cannot record video. "
+                               "Choose another compressor or \"Uncompressed\".")
+                    .arg(m_compressorList->currentText()),
+                QMessageBox::Ok, QMessageBox::Warning, QString(), window());
         m_compressorList->setFocus();
         return false;
     }
-    return DoDataExchange(true);
+    for (QLineEdit* edit : {m_dataRateEdit, m_keyFrameEdit}) {
+        bool ok = false;
+        const qulonglong value = edit->text().trimmed().toULongLong(&ok);
+        if (!ok || value > UINT32_MAX) {
+            AskUser(QStringLiteral("Please enter a whole number from 0 to 4294967295."), QMessageBox::Ok,
+                    QMessageBox::Warning, QString(), window());
+            edit->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
-void CVideoCodecOptionsPage::OnOK() {
-    if ((m_chosenCode != 0 && !m_codec) || !DoDataExchange(true))
-        return;
+void CVideoCodecOptionsPage::Apply() {
+    m_dataRate = uint32_t(m_dataRateEdit->text().trimmed().toULongLong());
+    m_keyFrameInterval = uint32_t(m_keyFrameEdit->text().trimmed().toULongLong());
+    m_bKeyFrames = m_keyFrameCheck->checkState() == Qt::Checked;
+    m_bDataRate = m_dataRateCheck->checkState() == Qt::Checked;
     StoreToChoice();
 }
 
-void CVideoCodecOptionsPage::EnableItem(UINT id, bool enable) {
-    if (QWidget* control = GetDlgItem(id))
-        control->setEnabled(enable);
-}
-
-void CVideoCodecOptionsPage::SetItemNumber(UINT id, unsigned value) {
-    SetDlgItemText(id, QString::number(value));
+void CVideoCodecOptionsPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        RetranslateTexts(this);
+    QWidget::changeEvent(event);
 }

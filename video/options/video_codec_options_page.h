@@ -1,74 +1,59 @@
 #ifndef QV_VIDEO_OPTIONS_VIDEO_CODEC_OPTIONS_PAGE_H
 #define QV_VIDEO_OPTIONS_VIDEO_CODEC_OPTIONS_PAGE_H
 
-#include "platform/framework/property_sheet.h"
 #include "platform/vfw/codec_table.h"
 #include "video/codec_choice.h"
 
+#include <QWidget>
 #include <cstdint>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class QScrollBar;
 
 // The "Video Compression" page of the Options dialog: the compressors that can
 // take the program's frames (and "Uncompressed"), their quality, key-frame
 // interval and data rate, and the codec's own configuration and about boxes.
-// OK stores the choice in the codec choice it was given (the program's, which
-// the next recording uses and the main frame saves at exit).
-class CVideoCodecOptionsPage : public CPropertyPage {
+// The page is filled only when it is first shown (Initialise), and only then
+// does the dialog's OK store the choice in the codec choice it was given (the
+// program's, which the next recording uses and the main frame saves at exit).
+class CVideoCodecOptionsPage : public QWidget {
+    Q_OBJECT
 public:
-    static constexpr UINT IDD = 154;
-    static constexpr UINT IDC_CODEC_CONFIGURE = 1030;
-    static constexpr UINT IDC_CODEC_ABOUT = 1031;
-    static constexpr UINT IDC_COMPRESSOR_LABEL = 1032;
-    static constexpr UINT IDC_COMPRESSOR_COMBOBOX = 1033;
-    static constexpr UINT IDC_QUALITY_LABEL = 1034;
-    static constexpr UINT IDC_QUALITY_SCROLLBAR = 1035;
-    static constexpr UINT IDC_KEY_FRAME_CHECKBOX = 1036;
-    static constexpr UINT IDC_DATA_RATE_CHECKBOX = 1037;
-    static constexpr UINT IDC_QUALITY_VALUE = 1038;
-    static constexpr UINT IDC_KEY_FRAME_EDIT = 1039;
-    static constexpr UINT IDC_FRAMES = 1040;
-    static constexpr UINT IDC_DATA_RATE_EDIT = 1041;
-    static constexpr UINT IDC_KBPS = 1042;
+    explicit CVideoCodecOptionsPage(CodecChoice& settings = g_videoCodec, QWidget* parent = nullptr);
 
-    // Scroll codes of a horizontal bar.
-    enum ScrollCode {
-        SB_LINELEFT = 0,
-        SB_LINERIGHT = 1,
-        SB_PAGELEFT = 2,
-        SB_PAGERIGHT = 3,
-        SB_THUMBPOSITION = 4,
-        SB_THUMBTRACK = 5,
-        SB_LEFT = 6,
-        SB_RIGHT = 7,
-        SB_ENDSCROLL = 8,
-    };
-
-    explicit CVideoCodecOptionsPage(CodecChoice& settings = g_videoCodec);
-
-    bool DoDataExchange(bool save) override;
-    bool OnInitDialog() override;
-    // Refuses a chosen compressor that could not be opened, saying so, and numbers that are not valid.
-    bool OnKillActive() override;
-    void OnOK() override;
+    // Lists the compressors, selects the chosen one and sets the controls from the choice.
+    void Initialise();
+    bool IsInitialised() const { return m_bInitialised; }
+    // False, after saying why, for a chosen compressor that could not be opened
+    // or a number that is not valid; the page should then stay in front.
+    bool Validate();
+    // Stores the controls in the codec choice; Validate first.
+    void Apply();
 
     void OnConfigure();
     void OnAbout();
     void OnKeyFrameCheck();
     void OnDataRateCheck();
     void OnSelChangeCompressor();
-    void OnHScroll(int code, int thumbPosition);
 
     // Between the page and the codec choice it was given.
     void LoadFromChoice();
     void StoreToChoice();
-    void EnableItem(UINT id, bool enable);
-    void SetItemNumber(UINT id, unsigned value);
 
     QScrollBar* QualityBar() const { return m_qualityBar; }
+    QLabel* QualityValue() const { return m_qualityValue; }
     QComboBox* CompressorList() const { return m_compressorList; }
+    QCheckBox* KeyFrameCheck() const { return m_keyFrameCheck; }
+    QCheckBox* DataRateCheck() const { return m_dataRateCheck; }
+    QLineEdit* KeyFrameEdit() const { return m_keyFrameEdit; }
+    QLineEdit* DataRateEdit() const { return m_dataRateEdit; }
+    QPushButton* ConfigureButton() const { return m_configure; }
+    QPushButton* AboutButton() const { return m_about; }
     FOURCC ChosenCode() const { return m_chosenCode; }
     // The chosen compressor when it is installed; null for "Uncompressed".
     const CodecDescriptor* ChosenCodec() const { return m_codec; }
@@ -76,13 +61,22 @@ public:
     int32_t Quality() const { return m_quality; }
 
 protected:
-    void CreateControls() override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    template <class T> T* Place(UINT id, T* control, int row, int column, int columnSpan = 1);
+    // The bar at the position, the quality it stands for and the number shown beside it.
+    void ShowQualityPosition(int position);
 
-    QScrollBar* m_qualityBar = nullptr;
-    QComboBox* m_compressorList = nullptr;
+    QComboBox* m_compressorList;
+    QScrollBar* m_qualityBar;
+    QLabel* m_qualityValue;
+    QCheckBox* m_keyFrameCheck;
+    QLineEdit* m_keyFrameEdit;
+    QCheckBox* m_dataRateCheck;
+    QLineEdit* m_dataRateEdit;
+    QPushButton* m_configure;
+    QPushButton* m_about;
+    bool m_bInitialised = false;
     uint32_t m_dataRate = 0;
     uint32_t m_keyFrameInterval = 0;
     bool m_bKeyFrames = false;

@@ -1,5 +1,7 @@
 #include "platform/vfw/dialogs/codec_dialogs.h"
 
+#include "platform/modal/modal.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -58,7 +60,7 @@ std::vector<int32_t> CodecConfigureDialog::Values() const {
 
 bool ConfigureCodec(const CodecDescriptor& codec, std::vector<int32_t>& values, QWidget* parent) {
     CodecConfigureDialog dialog(codec, values, parent);
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModal(dialog) != QDialog::Accepted)
         return false;
     values = dialog.Values();
     return true;
