@@ -4,8 +4,8 @@
 // per second; then how quickly each render ends after a stop request. With THREADS above 1 each
 // scene renders on one thread and then on THREADS threads in the same child, and the speed-up of
 // the second render against the first follows, with whether the pictures are the same to the byte;
-// the stop latency is measured on THREADS threads. Without -t, renders run on one thread. Without an argument the budget
-// is the document's: the larger of the available and a quarter of the total physical memory. With
+// the stop latency is measured on THREADS threads. Without -t, renders run on one thread. Without an argument
+// the budget is the document's: the larger of the available and a quarter of the total physical memory. With
 // a size, only that size is rendered and the stop latency is not measured; "render_bench stop"
 // measures only the stop latency. With QV_BENCH_IMAGES set to a folder, each picture is written
 // there as SCENE-WxH-aaA.bmp, so that a change meant only for speed can be checked to leave the
@@ -89,7 +89,8 @@ Outcome RenderOne(const render_scenes::Scene& scene, std::int32_t w, std::int32_
             std::fclose(f);
         }
     }
-    return {wall, std::vector<unsigned char>(context.pixels, context.pixels + context.stride * context.height)};
+    return {wall,
+            std::vector<unsigned char>(context.pixels, context.pixels + context.stride * context.height)};
 }
 
 // One thread, then `threads`, and how much faster the second render was.
@@ -117,6 +118,8 @@ double ThreadCpuSeconds(clockid_t clock) {
 
 // How long a render takes to return once the stop flag is set in the middle of it: in wall time,
 // which includes waiting for a busy machine to run the worker, and in the worker's own CPU time.
+// The stop is asked for once a quarter of the picture is done, so that a fast render cannot end
+// before the request and pass for a quick stop.
 void StopLatency(const render_scenes::Scene& scene, std::int64_t budget, std::int32_t threads) {
     BuildContext context;
     context.SetRequestedSize(1920, 1080);
@@ -126,20 +129,30 @@ void StopLatency(const render_scenes::Scene& scene, std::int64_t budget, std::in
     engine->antialiasing = 2;
     std::chrono::steady_clock::time_point returned;
     double cpuAtReturn = 0;
+    std::atomic<bool> finished{false};
     std::thread worker([&] {
         engine->Render();
         returned = std::chrono::steady_clock::now();
         cpuAtReturn = ThreadCpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        finished = true;
     });
     clockid_t workerClock{};
     pthread_getcpuclockid(worker.native_handle(), &workerClock);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    while (!finished && context.progress < 25) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
     const double cpuAtRequest = ThreadCpuSeconds(workerClock);
     const auto requested = std::chrono::steady_clock::now();
     engine->stop = 1;
     worker.join();
+    if (returned < requested) {
+        std::printf("%-12s stop latency on %d threads: the render ended before the stop request\n",
+                    scene.name.c_str(), threads);
+        return;
+    }
     std::printf("%-12s stop latency on %d threads %7.1f ms wall, %7.1f ms worker CPU (progress %.1f %%)\n",
-                scene.name.c_str(), threads, std::chrono::duration<double, std::milli>(returned - requested).count(),
+                scene.name.c_str(), threads,
+                std::chrono::duration<double, std::milli>(returned - requested).count(),
                 (cpuAtReturn - cpuAtRequest) * 1000, context.progress.load());
 }
 

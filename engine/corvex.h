@@ -103,7 +103,8 @@ public:
     // Walks of one pass per sample: the intersection, the normals unless cut, one per shadowing light.
     int Traversals() const;
     // The steps of tracing a tile, each on the walker's rows of its tile (the normals on the whole
-    // tile); false when the stop flag ended them.
+    // tile); false when the stop flag ended them. ResetRows gives the rows fresh rays and clears
+    // their pixels of the depth buffer.
     void ResetRows(Walker& w) const;
     void SwitchToRightEye(Walker& w, std::uint32_t middle) const;
     void CastPrimaryRays(Walker& w) const;

@@ -1,5 +1,7 @@
 #include "engine/ray_walk.h"
 
+#include <new>
+
 std::uint32_t RayWalk::Collect(RayRecord* list) {
     std::uint32_t n = 0;
     for (RayRecord* r = list; r; r = r->next) {
@@ -16,7 +18,10 @@ std::uint32_t RayWalk::Collect(RayRecord* list) {
 void* RayWalk::Room(std::size_t bytes) {
     if (storageBytes < bytes) {
         // The records are plain data: the bytes need no initialisation.
-        storage = std::make_unique_for_overwrite<std::byte[]>(bytes);
+        storage.reset(static_cast<std::byte*>(AllocateLargeBlock(bytes)));
+        if (!storage) {
+            throw std::bad_alloc();
+        }
         storageBytes = bytes;
     }
     return storage.get();

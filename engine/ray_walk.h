@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/large_block.h"
 #include "engine/material_record.h"
 #include "engine/ray_record.h"
 #include "engine/vec3.h"
@@ -110,7 +111,7 @@ private:
     void* Room(std::size_t bytes);
 
     std::vector<RayRecord*> rays;
-    std::unique_ptr<std::byte[]> storage;
+    LargeBlock storage;
     std::size_t storageBytes = 0;
 };
 

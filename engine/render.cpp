@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -15,6 +17,7 @@
 
 #include "engine/build_context.h"
 #include "engine/corvex.h"
+#include "engine/large_block.h"
 #include "engine/out_of_memory.h"
 #include "engine/walker.h"
 
@@ -39,6 +42,17 @@ unsigned char ToByte(double sum, double scale) {
     }
     const double rounded = v + 0.5;
     return rounded >= 255 ? 255 : static_cast<unsigned char>(rounded);
+}
+
+// A thread that runs out of tasks waits this long for new ones before it sleeps: a sleeping thread
+// takes up to milliseconds to wake (more under a hypervisor), while the next step of a tile is
+// often ready within a few hundred microseconds.
+constexpr std::chrono::microseconds kSpinBeforeSleep{1000};
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
 void ResetRay(RayRecord& r) {
@@ -77,6 +91,14 @@ struct TileSlot {
     std::uint64_t step = 0;
     Step current{};
     bool anyActive = false; // a ray of the tile is still on its way after the pass
+    // How long the tile's last smoothing walk took: the next, of the other eye or the next pass,
+    // takes about as long, and the tile's other steps should not hold it up.
+    double smoothingSeconds = 0;
+    // Before the first smoothing walk, the rays that hit something in the strips intersected so far
+    // tell how long it will take.
+    std::uint64_t hits = 0;
+    std::uint32_t stripsIntersected = 0;
+    std::uint32_t strips = 0;
     std::uint32_t tasks = 0;
     std::uint32_t handed = 0;
     std::uint32_t done = 0;
@@ -86,6 +108,8 @@ struct Task {
     TileSlot* slot = nullptr;
     std::uint32_t strip = 0;
     bool anyActive = false;
+    double seconds = 0;     // of a smoothing walk
+    std::uint32_t hits = 0; // of the eye's first intersection
 };
 
 // Hands out the tiles from a shared counter and each tile's steps to the threads, keeping as many
@@ -139,7 +163,13 @@ public:
             if (finishedTiles == tileCount) {
                 break;
             }
-            wake.wait(lock);
+            const std::uint64_t seen = changes.load(std::memory_order_relaxed);
+            lock.unlock();
+            const bool changed = SpinUntilChange(seen);
+            lock.lock();
+            if (!changed) {
+                wake.wait(lock, [&] { return changes.load(std::memory_order_relaxed) != seen; });
+            }
         }
         wake.notify_all();
     }
@@ -149,9 +179,28 @@ public:
     bool StoppedOthers() const { return stoppedOthers; }
 
 private:
+    // True once the scheduler has new tasks or a stop request came, false after kSpinBeforeSleep.
+    bool SpinUntilChange(std::uint64_t seen) const {
+        const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+        for (;;) {
+            for (int k = 0; k < 64; ++k) {
+                if (changes.load(std::memory_order_relaxed) != seen || e.stop) {
+                    return true;
+                }
+                Pause();
+            }
+            if (std::chrono::steady_clock::now() >= until) {
+                return false;
+            }
+            // On a busy machine the core goes to whoever has work meanwhile.
+            std::this_thread::yield();
+        }
+    }
+
     void Fail(std::exception_ptr error) {
         if (!failure) {
             failure = error;
+            changes.fetch_add(1, std::memory_order_relaxed);
             // The other threads' walks end at the stop flag; the caller lowers it again.
             stoppedOthers = e.stop.exchange(1) == 0;
         }
@@ -178,6 +227,10 @@ private:
         slot.eyes = e.stereo && slot.leftEye ? 2 : 1;
         slot.stepCount = slot.eyes * StepsPerEye() + 1;
         slot.step = 0;
+        slot.smoothingSeconds = 0;
+        slot.hits = 0;
+        slot.stripsIntersected = 0;
+        slot.strips = static_cast<std::uint32_t>(CeilDiv(slot.y1 - slot.y0, stripHeight));
         BeginStep(slot);
     }
 
@@ -201,24 +254,38 @@ private:
 
     void BeginStep(TileSlot& slot) {
         slot.current = StepAt(slot, slot.step);
-        slot.tasks = slot.current.kind == Step::Normals
-                         ? 1
-                         : static_cast<std::uint32_t>(CeilDiv(slot.y1 - slot.y0, stripHeight));
+        slot.tasks = slot.current.kind == Step::Normals ? 1 : slot.strips;
         slot.handed = 0;
         slot.done = 0;
         slot.anyActive = false;
     }
 
-    // The smoothing walks first, as each holds up a whole tile; then the strips of the oldest tile.
+    // The smoothing walks first, as each holds up a whole tile; then the strips of the tile whose
+    // smoothing took longest, or before any smoothing of the tile with the most hits to smooth,
+    // which is likely to hold up the end of the picture; then of the oldest.
     bool Take(Task& task) {
         TileSlot* best = nullptr;
+        const auto before = [](const TileSlot& a, const TileSlot& b) {
+            const bool wholeA = a.current.kind == Step::Normals;
+            const bool wholeB = b.current.kind == Step::Normals;
+            if (wholeA != wholeB) {
+                return wholeA;
+            }
+            if (a.smoothingSeconds != b.smoothingSeconds) {
+                return a.smoothingSeconds > b.smoothingSeconds;
+            }
+            const double hitsA = ExpectedHits(a);
+            const double hitsB = ExpectedHits(b);
+            if (hitsA != hitsB) {
+                return hitsA > hitsB;
+            }
+            return a.tile < b.tile;
+        };
         for (TileSlot& slot : slotList) {
             if (slot.tile < 0 || slot.handed == slot.tasks) {
                 continue;
             }
-            const bool whole = slot.current.kind == Step::Normals;
-            if (!best || (whole && best->current.kind != Step::Normals) ||
-                (whole == (best->current.kind == Step::Normals) && slot.tile < best->tile)) {
+            if (!best || before(slot, *best)) {
                 best = &slot;
             }
         }
@@ -229,9 +296,23 @@ private:
         return true;
     }
 
+    // A tile none of whose strips is being intersected yet comes first with one strip, to find out.
+    static double ExpectedHits(const TileSlot& slot) {
+        if (slot.stripsIntersected == 0) {
+            return slot.handed == 0 ? std::numeric_limits<double>::infinity() : 0;
+        }
+        return double(slot.hits) * slot.strips / slot.stripsIntersected;
+    }
+
     void Finish(const Task& task) {
         TileSlot& slot = *task.slot;
         slot.anyActive = slot.anyActive || task.anyActive;
+        if (slot.current.kind == Step::Normals) {
+            slot.smoothingSeconds = task.seconds;
+        } else if (slot.current.kind == Step::Intersect && slot.current.first) {
+            slot.hits += task.hits;
+            ++slot.stripsIntersected;
+        }
         if (++slot.done < slot.tasks) {
             return;
         }
@@ -255,6 +336,7 @@ private:
             ++finishedTiles;
             StartNextTile(slot);
         }
+        changes.fetch_add(1, std::memory_order_relaxed);
         wake.notify_all();
     }
 
@@ -297,16 +379,22 @@ private:
         switch (step.kind) {
         case Step::Intersect:
             e.IntersectPass(w);
+            if (step.first) {
+                task.hits = CountActive(w);
+            }
             break;
-        case Step::Normals:
+        case Step::Normals: {
+            const auto start = std::chrono::steady_clock::now();
             e.NormalsPass(w);
+            task.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             break;
+        }
         case Step::Shade:
             // The left eye's colours in the right half of a stereo pair are traced again from the
             // right eye: they need no shading.
             e.ShadePass(w, e.stereo && !step.rightEye ? static_cast<std::int32_t>(middle) + 1 : w.tileX1);
             if (step.pass + 1 < std::max(e.tracingDepth, 1)) {
-                task.anyActive = AnyActive(w);
+                task.anyActive = CountActive(w) > 0;
             }
             break;
         case Step::Finish:
@@ -314,21 +402,22 @@ private:
         }
     }
 
-    static bool AnyActive(const Walker& w) {
+    static std::uint32_t CountActive(const Walker& w) {
+        std::uint32_t count = 0;
         for (std::int32_t y = w.rowBegin; y < w.rowEnd; ++y) {
             for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
-                if (w.RayAt(x, y).flags & RayRecord::Active) {
-                    return true;
-                }
+                count += (w.RayAt(x, y).flags & RayRecord::Active) != 0;
             }
         }
-        return false;
+        return count;
     }
 
     Corvex& e;
     std::uint32_t slotsInUse;
     std::mutex mutex;
     std::condition_variable wake;
+    // Counts the changes that may bring new tasks; threads out of work watch it.
+    std::atomic<std::uint64_t> changes{0};
     std::vector<TileSlot> slotList;
     std::uint32_t columns = 0;
     std::uint32_t rows = 0;
@@ -345,13 +434,19 @@ private:
 } // namespace
 
 bool Corvex::AllocRayArray(std::uint64_t bytes) {
+    // The last render's block serves again when it has the size wanted, as between the frames of
+    // an animation: its pages are in place already, and touching fresh ones costs far more than
+    // tracing them at small sizes.
+    if (rays && rayBytes == bytes) {
+        return true;
+    }
     FreeRayArray();
     // Records aligned to cache lines take two lines each instead of three, and the walks are
     // bound by fetching them.
     // Each record is cleared when its tile starts, by the thread that takes it: clearing every
     // tile in flight here would hold up the threads and a stop request.
-    void* block = nullptr;
-    if (posix_memalign(&block, 64, bytes) != 0) {
+    void* const block = AllocateLargeBlock(bytes);
+    if (!block) {
         return false;
     }
     rays = static_cast<RayRecord*>(block);
@@ -456,10 +551,8 @@ bool Corvex::Render() {
     ctx.progress = 0;
 
     const std::uint32_t bits = background[3] < 1 ? 32 : 24;
+    // Each tile clears its own part of the depth buffer as it starts (ResetRows).
     ctx.AllocateBitmap(w, static_cast<std::int32_t>(h), static_cast<std::int32_t>(bits));
-    if (ctx.depth) {
-        std::fill(ctx.depth, ctx.depth + std::uint64_t(w) * h, std::numeric_limits<float>::infinity());
-    }
     const std::uint32_t slots =
         static_cast<std::uint32_t>(rayBytes / (kRayBytes * std::uint64_t(tileWidth) * tileHeight));
     TileScheduler scheduler(*this, std::max<std::uint32_t>(slots, 1));
@@ -479,7 +572,8 @@ bool Corvex::Render() {
                 // The thread ends with the render, so its whole clock is the render's.
                 timespec used{};
                 if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used) == 0) {
-                    ctx.helperProcessorTime += std::uint64_t(used.tv_sec) * 10000000 + std::uint64_t(used.tv_nsec) / 100;
+                    ctx.helperProcessorTime +=
+                        std::uint64_t(used.tv_sec) * 10000000 + std::uint64_t(used.tv_nsec) / 100;
                 }
             });
         } catch (const std::system_error&) {
@@ -509,6 +603,19 @@ void Corvex::ResetRows(Walker& w) const {
     for (RayRecord* r = first; r != end; ++r) {
         *r = RayRecord{};
         r->flags = RayRecord::Active | RayRecord::Background;
+    }
+    // The rows' pixels show no surface until a ray finds one. Each tile's threads clear their own:
+    // one thread clearing the whole buffer first would hold up the others, as its pages are new.
+    if (context && context->depth) {
+        const std::uint32_t a = static_cast<std::uint32_t>(antialiasing);
+        const std::uint64_t width = context->width;
+        for (std::uint32_t row = static_cast<std::uint32_t>(w.rowBegin) / a;
+             row < static_cast<std::uint32_t>(w.rowEnd) / a; ++row) {
+            float* const line = context->depth + row * width;
+            std::fill(line + static_cast<std::uint32_t>(w.tileX0) / a,
+                      line + static_cast<std::uint32_t>(w.tileX1) / a,
+                      std::numeric_limits<float>::infinity());
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -121,6 +123,61 @@ TEST(RenderReference, PicturesAreTheSameToTheByteOnAnyNumberOfThreads) {
                 EXPECT_EQ(std::memcmp(depth.data(), firstDepth.data(), depth.size() * sizeof(float)), 0);
             }
         }
+    }
+}
+
+// An engine keeps its ray arrays, and the context its picture and depth buffers, from render to
+// render: what a stopped render of one scene left in them must not show in the next scene's.
+TEST(RenderReference, RenderingAfterAStoppedOneGivesTheSamePicture) {
+    const auto scene = [](const std::string& name) {
+        for (const Scene& s : All()) {
+            if (s.name == name) {
+                return s;
+            }
+        }
+        return Scene{};
+    };
+    const auto setUp = [](BuildContext& context) {
+        context.SetRequestedSize(160, 120);
+        context.memoryBudget = 64 << 20;
+        context.renderThreads = 3;
+    };
+    const auto picture = [](const BuildContext& context) {
+        return std::make_pair(
+            std::vector<unsigned char>(context.pixels, context.pixels + context.stride * context.height),
+            std::vector<float>(context.depth, context.depth + context.width * context.height));
+    };
+    for (const auto& [stopped, next] :
+         {std::pair("reflection", "stereo"), std::pair("stereo", "reflection")}) {
+        SCOPED_TRACE(std::string(stopped) + " stopped, then " + next);
+        BuildContext freshContext;
+        setUp(freshContext);
+        ASSERT_TRUE(Make(scene(next), freshContext)->Render());
+        const auto fresh = picture(freshContext);
+
+        BuildContext context;
+        setUp(context);
+        std::unique_ptr<Affine> engine = Make(scene(stopped), context);
+        std::thread stopper([&] {
+            while (context.progress < 30) {
+                std::this_thread::yield();
+            }
+            engine->stop = 1;
+        });
+        EXPECT_FALSE(engine->Render());
+        stopper.join();
+        // The next scene on the same engine, as the run driver builds each run's.
+        engine->lights.clear();
+        engine->stereo = 0;
+        engine->ClearSets();
+        engine->maps.clear();
+        ResetScene(*engine);
+        scene(next).build(*engine);
+        ASSERT_TRUE(engine->Render()) << engine->errorText.Text();
+        const auto again = picture(context);
+        EXPECT_TRUE(again.first == fresh.first);
+        EXPECT_EQ(std::memcmp(again.second.data(), fresh.second.data(), fresh.second.size() * sizeof(float)),
+                  0);
     }
 }
 
