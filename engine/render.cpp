@@ -44,17 +44,6 @@ unsigned char ToByte(double sum, double scale) {
     return rounded >= 255 ? 255 : static_cast<unsigned char>(rounded);
 }
 
-// A thread that runs out of tasks waits this long for new ones before it sleeps: a sleeping thread
-// takes up to milliseconds to wake (more under a hypervisor), while the next step of a tile is
-// often ready within a few hundred microseconds.
-constexpr std::chrono::microseconds kSpinBeforeSleep{1000};
-
-void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 void ResetRay(RayRecord& r) {
     r.flags = RayRecord::Active | RayRecord::Background;
     r.colour[0] = r.colour[1] = r.colour[2] = r.colour[3] = 0;
@@ -163,13 +152,9 @@ public:
             if (finishedTiles == tileCount) {
                 break;
             }
+            // Sleeps until a task is done or a stop comes: no thread spins for work.
             const std::uint64_t seen = changes.load(std::memory_order_relaxed);
-            lock.unlock();
-            const bool changed = SpinUntilChange(seen);
-            lock.lock();
-            if (!changed) {
-                wake.wait(lock, [&] { return changes.load(std::memory_order_relaxed) != seen; });
-            }
+            wake.wait(lock, [&] { return changes.load(std::memory_order_relaxed) != seen; });
         }
         wake.notify_all();
     }
@@ -179,24 +164,6 @@ public:
     bool StoppedOthers() const { return stoppedOthers; }
 
 private:
-    // True once the scheduler has new tasks or a stop request came, false after kSpinBeforeSleep.
-    bool SpinUntilChange(std::uint64_t seen) const {
-        const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleep;
-        for (;;) {
-            for (int k = 0; k < 64; ++k) {
-                if (changes.load(std::memory_order_relaxed) != seen || e.stop) {
-                    return true;
-                }
-                Pause();
-            }
-            if (std::chrono::steady_clock::now() >= until) {
-                return false;
-            }
-            // On a busy machine the core goes to whoever has work meanwhile.
-            std::this_thread::yield();
-        }
-    }
-
     void Fail(std::exception_ptr error) {
         if (!failure) {
             failure = error;
