@@ -153,8 +153,8 @@ public:
                 break;
             }
             // Sleeps until a task is done or a stop comes: no thread spins for work.
-            const std::uint64_t seen = changes.load(std::memory_order_relaxed);
-            wake.wait(lock, [&] { return changes.load(std::memory_order_relaxed) != seen; });
+            const std::uint64_t seen = changes;
+            wake.wait(lock, [&] { return changes != seen; });
         }
         wake.notify_all();
     }
@@ -167,7 +167,7 @@ private:
     void Fail(std::exception_ptr error) {
         if (!failure) {
             failure = error;
-            changes.fetch_add(1, std::memory_order_relaxed);
+            ++changes;
             // The other threads' walks end at the stop flag; the caller lowers it again.
             stoppedOthers = e.stop.exchange(1) == 0;
         }
@@ -303,7 +303,7 @@ private:
             ++finishedTiles;
             StartNextTile(slot);
         }
-        changes.fetch_add(1, std::memory_order_relaxed);
+        ++changes;
         wake.notify_all();
     }
 
@@ -383,8 +383,9 @@ private:
     std::uint32_t slotsInUse;
     std::mutex mutex;
     std::condition_variable wake;
-    // Counts the changes that may bring new tasks; threads out of work watch it.
-    std::atomic<std::uint64_t> changes{0};
+    // Counts the changes that may bring new tasks; threads out of work wait for it to move. Guarded
+    // by the mutex.
+    std::uint64_t changes = 0;
     std::vector<TileSlot> slotList;
     std::uint32_t columns = 0;
     std::uint32_t rows = 0;
