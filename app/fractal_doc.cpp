@@ -98,9 +98,6 @@ std::vector<CChildFrame*> CFractalDoc::Frames() const {
     for (QWidget* view : m_views)
         if (auto* frame = qobject_cast<CChildFrame*>(view->parentWidget()))
             frames.push_back(frame);
-        else if (view->parentWidget())
-            if (auto* outer = qobject_cast<CChildFrame*>(view->parentWidget()->parentWidget()))
-                frames.push_back(outer);
     return frames;
 }
 
@@ -137,11 +134,7 @@ void CFractalDoc::OnCloseDocument() {
     // Deleting a window deletes its view, which leaves m_views.
     while (!m_views.empty()) {
         QWidget* view = m_views.front();
-        const std::vector<CChildFrame*> frames = Frames();
-        CChildFrame* frame = nullptr;
-        for (CChildFrame* f : frames)
-            if (f->GetView() == view)
-                frame = f;
+        auto* frame = qobject_cast<CChildFrame*>(view->parentWidget());
         m_views.erase(m_views.begin());
         if (view == scriptView)
             scriptView = nullptr;

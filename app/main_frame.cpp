@@ -118,7 +118,7 @@ void CMainFrame::CreateActions() {
         action->setToolTip(QString::fromUtf8(*command.toolTip ? command.toolTip : command.text).section(u'\t', 0, 0));
         action->setCheckable(command.checked != nullptr);
         const CommandId id = command.id;
-        connect(action, &QAction::triggered, this, [this, id] { RunFromMenu(id); });
+        connect(action, &QAction::triggered, this, [this, id] { Run(id); });
         m_actions[std::size_t(id)] = action;
         // Actions on no menu or bar still need a widget for their keys.
         addAction(action);
@@ -285,10 +285,6 @@ bool CMainFrame::Run(CommandId id) {
     if (TheMainFrame() == this)
         UpdateActions();
     return true;
-}
-
-void CMainFrame::RunFromMenu(CommandId id) {
-    Run(id);
 }
 
 void CMainFrame::AddChild(CChildFrame* child) {

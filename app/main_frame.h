@@ -97,8 +97,9 @@ public:
     // A Samples menu item: the active document takes the catalog entry; with none open, a new one.
     void OnSample(int entry);
 
-    // Saves the settings: placement, bars, codec, options, Auto Build, recent files. The codec, the
-    // language and the Options page are read before the window is made, in its language.
+    // Saves the settings: placement, bars, codec, options, Auto Build; the application writes the
+    // recent files and flushes at its end. The codec, the language and the Options page are read
+    // before the window is made, in its language.
     void SaveSettings();
     void LoadSettings();
 
@@ -124,7 +125,6 @@ private:
     void FillRecentFiles(QMenu* popup, QAction* placeholder);
     void FillWindowList(QMenu* popup, QAction* marker);
     void UpdateLockKeyPanes();
-    void RunFromMenu(CommandId id);
 
     QMdiArea* m_area = nullptr;
     std::array<QAction*, kCommandCount> m_actions{};

@@ -50,7 +50,6 @@ void CMainFrame::SaveSettings() {
     settings.setValue(BarKey("StatusBar"), statusBar()->isVisible() ? 1 : 0);
     SaveCodecAndOptions();
     settings.setValue(kAutoBuildKey, g_bAutoBuild ? 1 : 0);
-    app->ExitInstance();
 }
 
 void LoadCodecAndOptions() {
