@@ -235,12 +235,12 @@ bool Corvex::Expand(Walker& w, double factor) const {
         // A node that has not shrunk for many rounds never will (a map of its set onto itself
         // without contraction): it is dropped like a node the pool could not refine.
         const bool ok = node->stalledRounds > kMaxStalledRounds || Subdivide(w, node);
-        node->next = w.freeStates;
-        w.freeStates = node;
+        w.ReturnState(node);
         if (!ok) {
-            if (side) {
-                sideLast->next = w.freeStates;
-                w.freeStates = side;
+            while (side) {
+                State* const next = side->next;
+                w.ReturnState(side);
+                side = next;
             }
             return false;
         }

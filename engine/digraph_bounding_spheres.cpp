@@ -127,8 +127,7 @@ bool Digraph::FitRadius(SetNode* set) {
         State* below = top->next;
         stack = below;
         Subdivide(w, top);
-        top->next = w.freeStates;
-        w.freeStates = top;
+        w.ReturnState(top);
 
         for (State* s = stack; s != below; s = s->next) {
             const double d2 = (s->centre - c).Length2();

@@ -19,6 +19,7 @@
 #include "engine/corvex.h"
 #include "engine/large_block.h"
 #include "engine/out_of_memory.h"
+#include "engine/smoothing_walk.h"
 #include "engine/walker.h"
 
 namespace {
@@ -57,8 +58,10 @@ namespace {
 // so that every picture is the same on any number of them.
 constexpr std::uint32_t kStripsPerTile = 16;
 
-// One step of a tile's tracing. Steps over rows run as one task per strip, all at once; the
-// smoothing walk takes the whole tile, since its clusters of near rays span it.
+// One step of a tile's tracing. Steps over rows run as one task per strip, all at once. The
+// smoothing walk takes the whole tile, since its clusters of near rays span it: one task walks it,
+// or, when threads would otherwise wait for it, one task splits it, a task walks each part and a
+// task each chunk of its rays.
 struct Step {
     enum Kind : std::uint8_t { Intersect, Normals, Shade, Finish } kind;
     std::int32_t pass;
@@ -91,21 +94,30 @@ struct TileSlot {
     std::uint32_t tasks = 0;
     std::uint32_t handed = 0;
     std::uint32_t done = 0;
+    // The smoothing walk's stage (split, parts, chunks of rays), its plan and its start.
+    enum : std::uint8_t { Split, Parts, Chunks } smoothing = Split;
+    bool smoothingAlone = false; // the parts could not give the one-thread normals
+    SmoothingPlan plan;
+    std::chrono::steady_clock::time_point smoothingStart;
 };
 
 struct Task {
     TileSlot* slot = nullptr;
-    std::uint32_t strip = 0;
+    std::uint32_t strip = 0; // or the part, or the chunk of rays
+    bool share = false;      // a smoothing walk's split: the walk is to be shared
     bool anyActive = false;
-    double seconds = 0;     // of a smoothing walk
     std::uint32_t hits = 0; // of the eye's first intersection
 };
+
+// The least rays that a chunk of a shared smoothing walk takes.
+constexpr std::uint64_t kLeastChunkRays = 2048;
 
 // Hands out the tiles from a shared counter and each tile's steps to the threads, keeping as many
 // tiles in flight as there are ray arrays.
 class TileScheduler {
 public:
-    TileScheduler(Corvex& engine, std::uint32_t slots) : e(engine), slotsInUse(slots) {
+    TileScheduler(Corvex& engine, std::uint32_t slots, std::uint32_t threadCount)
+        : e(engine), slotsInUse(slots), threads(threadCount) {
         const std::uint32_t tw = static_cast<std::uint32_t>(e.tileWidth);
         const std::uint32_t th = static_cast<std::uint32_t>(e.tileHeight);
         columns = CeilDiv(e.sampleWidth, tw);
@@ -124,8 +136,6 @@ public:
         }
     }
 
-    // The tasks a render can keep busy at most.
-    std::uint64_t MostTasks() const { return std::uint64_t(slotsInUse) * kStripsPerTile; }
 
     // Runs tasks until the picture is done, a stop request arrives or a task fails.
     void Work(Walker& w) {
@@ -222,6 +232,7 @@ private:
     void BeginStep(TileSlot& slot) {
         slot.current = StepAt(slot, slot.step);
         slot.tasks = slot.current.kind == Step::Normals ? 1 : slot.strips;
+        slot.smoothing = TileSlot::Split;
         slot.handed = 0;
         slot.done = 0;
         slot.anyActive = false;
@@ -260,6 +271,7 @@ private:
             return false;
         }
         task = {best, best->handed++};
+        task.share = best->current.kind == Step::Normals && best->smoothing == TileSlot::Split && ShareSmoothing();
         return true;
     }
 
@@ -274,13 +286,16 @@ private:
     void Finish(const Task& task) {
         TileSlot& slot = *task.slot;
         slot.anyActive = slot.anyActive || task.anyActive;
-        if (slot.current.kind == Step::Normals) {
-            slot.smoothingSeconds = task.seconds;
-        } else if (slot.current.kind == Step::Intersect && slot.current.first) {
+        if (slot.current.kind == Step::Intersect && slot.current.first) {
             slot.hits += task.hits;
             ++slot.stripsIntersected;
         }
         if (++slot.done < slot.tasks) {
+            return;
+        }
+        if (slot.current.kind == Step::Normals && NextSmoothingStage(slot)) {
+            ++changes;
+            wake.notify_all();
             return;
         }
         const Step& done = slot.current;
@@ -307,8 +322,43 @@ private:
         wake.notify_all();
     }
 
+    // After the last task of a stage of a smoothing walk, the next stage's tasks, if any.
+    bool NextSmoothingStage(TileSlot& slot) {
+        SmoothingPlan& plan = slot.plan;
+        slot.handed = 0;
+        slot.done = 0;
+        if (slot.smoothing == TileSlot::Split && plan.shared) {
+            slot.smoothing = TileSlot::Parts;
+            slot.tasks = static_cast<std::uint32_t>(plan.parts.size());
+            if (slot.tasks > 0) {
+                return true;
+            }
+        }
+        if (slot.smoothing == TileSlot::Parts) {
+            slot.smoothing = TileSlot::Chunks;
+            slot.smoothingAlone = !std::all_of(plan.parts.begin(), plan.parts.end(),
+                                               [](const SmoothingPlan::Part& part) { return part.ok; });
+            // Twice as many chunks as threads even out their uneven costs; more would each walk the
+            // top of the tree again.
+            const std::uint64_t chunks = CeilDiv(plan.rays.size(), kLeastChunkRays);
+            slot.tasks = slot.smoothingAlone ? 1 : static_cast<std::uint32_t>(std::min<std::uint64_t>(chunks, 2 * threads));
+            return true;
+        }
+        slot.tasks = 1;
+        slot.smoothingSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - slot.smoothingStart).count();
+        // A shared walk's records can take megabytes; the tile's other steps need none of them.
+        std::vector<std::uint8_t>().swap(plan.records);
+        std::vector<SmoothingPlan::Part>().swap(plan.parts);
+        return false;
+    }
+
+    // Whether a tile's smoothing walk is worth sharing: only when threads would otherwise wait for
+    // it, as sharing costs more work in all.
+    bool ShareSmoothing() const { return threads > 1 && tileCount - nextTile < threads; }
+
     void Run(Walker& w, Task& task) {
-        const TileSlot& slot = *task.slot;
+        TileSlot& slot = *task.slot;
         const Step& step = slot.current;
         w.rays = slot.rays;
         w.tileX0 = static_cast<std::int32_t>(slot.x0);
@@ -350,12 +400,31 @@ private:
                 task.hits = CountActive(w);
             }
             break;
-        case Step::Normals: {
-            const auto start = std::chrono::steady_clock::now();
-            e.NormalsPass(w);
-            task.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        case Step::Normals:
+            switch (slot.smoothing) {
+            case TileSlot::Split:
+                slot.smoothingStart = std::chrono::steady_clock::now();
+                if (task.share) {
+                    e.SplitSmoothing(w, slot.plan);
+                } else {
+                    slot.plan.shared = false;
+                    e.NormalsPass(w);
+                }
+                break;
+            case TileSlot::Parts:
+                e.WalkSmoothingPart(w, slot.plan, slot.plan.order[task.strip]);
+                break;
+            case TileSlot::Chunks:
+                if (slot.smoothingAlone) {
+                    // The split and the parts have reported the walk's progress as far as they came.
+                    w.tileShare = 0;
+                    e.NormalsPass(w);
+                } else {
+                    e.ReplaySmoothing(w, slot.plan, task.strip, slot.tasks);
+                }
+                break;
+            }
             break;
-        }
         case Step::Shade:
             // The left eye's colours in the right half of a stereo pair are traced again from the
             // right eye: they need no shading.
@@ -381,6 +450,7 @@ private:
 
     Corvex& e;
     std::uint32_t slotsInUse;
+    std::uint32_t threads;
     std::mutex mutex;
     std::condition_variable wake;
     // Counts the changes that may bring new tasks; threads out of work wait for it to move. Guarded
@@ -523,8 +593,10 @@ bool Corvex::Render() {
     ctx.AllocateBitmap(w, static_cast<std::int32_t>(h), static_cast<std::int32_t>(bits));
     const std::uint32_t slots =
         static_cast<std::uint32_t>(rayBytes / (kRayBytes * std::uint64_t(tileWidth) * tileHeight));
-    TileScheduler scheduler(*this, std::max<std::uint32_t>(slots, 1));
-    const std::uint64_t threads = std::min<std::uint64_t>(RenderThreads(), scheduler.MostTasks());
+    // More threads than the tiles in flight have strips would mostly wait.
+    const std::uint32_t threads = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(RenderThreads(), std::uint64_t(std::max<std::uint32_t>(slots, 1)) * kStripsPerTile));
+    TileScheduler scheduler(*this, std::max<std::uint32_t>(slots, 1), threads);
     while (helpers.size() + 1 < threads) {
         helpers.push_back(std::make_unique<Walker>(*this));
     }

@@ -6,6 +6,7 @@
 
 #include "engine/build_context.h"
 #include "engine/corvex.h"
+#include "engine/normal_kernels.h"
 #include "engine/simd.h"
 #include "engine/walker.h"
 
@@ -110,8 +111,8 @@ inline bool OneContribution(const NormalColumns& rays, std::uint32_t k, const Ve
 }
 #endif
 
-// Adds a node's part to the normals of the far rays of [begin, end) and marks the near ones, whose
-// count it returns.
+} // namespace
+
 std::uint32_t AddNodeContribution(const NormalColumns& rays, std::uint32_t begin, std::uint32_t end,
                                   const Vec3& c, double limit, double weight, double power) {
     const bool sixth = std::fabs(power - 3) < 1e-5;
@@ -127,6 +128,8 @@ std::uint32_t AddNodeContribution(const NormalColumns& rays, std::uint32_t begin
     }
     return nearCount;
 }
+
+namespace {
 
 // The first near ray of [i, j), or j. Eight marks at a time: near and far rays alternate with no
 // pattern a branch predictor could learn.
@@ -160,7 +163,8 @@ inline std::uint32_t LastFarEnd(const std::uint8_t* near, std::uint32_t i, std::
     return j;
 }
 
-// Moves the near rays of [begin, end) to its end and returns where they start.
+} // namespace
+
 std::uint32_t PartitionNear(const NormalColumns& rays, std::uint32_t begin, std::uint32_t end) {
     // The columns in locals: stores through them could otherwise change the struct for all the
     // compiler knows, and every swap would load each column's address again.
@@ -191,6 +195,8 @@ std::uint32_t PartitionNear(const NormalColumns& rays, std::uint32_t begin, std:
         ++i;
     }
 }
+
+namespace {
 
 // What the shadow walk tests every ray of a node against: the node's centre seen from the light
 // and its squared distance from the light, its radius, and the width of a shadow cone above which

@@ -46,6 +46,7 @@ bool Walker::PushState() {
     }
     s->next = stack;
     stack = s;
+    peakInUse = std::max(peakInUse, ++inUse);
     return true;
 }
 
@@ -57,6 +58,7 @@ bool Walker::PopState() {
     stack = s->next;
     s->next = freeStates;
     freeStates = s;
+    --inUse;
     return true;
 }
 
@@ -106,6 +108,7 @@ void Walker::FreeStateLists() {
     stack = nullptr;
     freeStates = nullptr;
     stateCount = 0;
+    inUse = 0;
 }
 
 void Walker::FlushProgress() {

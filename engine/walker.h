@@ -15,8 +15,10 @@
 // that several threads can trace at once while the scene, the graph and the map table stay read
 // only: the pool of nodes with its stack, the rays being traced and their lists, the walk buffers,
 // the remembered powers of the weight sharing and the progress not yet reported. Each thread owns
-// one; the engine's own serves the preparation, the camera and a render on one thread.
-class Walker {
+// one; the engine's own serves the preparation, the camera and a render on one thread. Walkers of
+// different threads share no cache line (nor a pair of lines, which processors fetch together):
+// each writes its stack and its remembered powers all the time.
+class alignas(128) Walker {
 public:
     using State = Corvex::State;
 
@@ -29,6 +31,22 @@ public:
     bool PushState();
     // Move the top state to the free list; false when the stack is empty.
     bool PopState();
+    // Push a copy of a state of type T (the engine's), with the link of its own place.
+    template <class T> bool PushCopy(const State& s) {
+        if (!PushState()) {
+            return false;
+        }
+        State* const next = stack->next;
+        static_cast<T&>(*stack) = static_cast<const T&>(s);
+        stack->next = next;
+        return true;
+    }
+    // Put a state that is on no list back on the free list.
+    void ReturnState(State* s) {
+        s->next = freeStates;
+        freeStates = s;
+        --inUse;
+    }
     void ReleaseStates();
     // Delete every state of the stack and of the free list.
     void FreeStateLists();
@@ -60,6 +78,11 @@ public:
     State* freeStates = nullptr;
     State* stack = nullptr;
     std::int32_t stateCount = 0;
+    // States taken and not given back, and the most there were at once since the count was last
+    // reset: a walk split over threads checks with it that the walk on one thread would have had
+    // the states it needed.
+    std::int32_t inUse = 0;
+    std::int32_t peakInUse = 0;
 
     // The tile being traced: its rays (not owned), a half-open sample range, and the rows of it
     // that this walker works on.

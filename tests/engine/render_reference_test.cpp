@@ -91,7 +91,7 @@ TEST(RenderReference, ScenesMatchTheirReferenceImages) {
 
 // Threads trace the same tiles in the same strips, so the picture and its depths are the same to the
 // byte whatever their number: for one tile, for tiles in flight side by side, and for tiles that take
-// turns in one ray array when the budget holds no more.
+// turns in one ray array when the budget holds no more; with smoothing walks shared or not.
 TEST(RenderReference, PicturesAreTheSameToTheByteOnAnyNumberOfThreads) {
     struct Size {
         std::int32_t width, height;
@@ -110,6 +110,11 @@ TEST(RenderReference, PicturesAreTheSameToTheByteOnAnyNumberOfThreads) {
                 context.memoryBudget = size.budget;
                 context.renderThreads = threads;
                 std::unique_ptr<Affine> engine = Make(scene, context);
+                // The walks of pictures this small are too short to share; two of the counts share
+                // them all, so that shared walks are tested beside whole ones.
+                if (threads != 3) {
+                    engine->shareSmoothingFrom = 1;
+                }
                 ASSERT_TRUE(engine->Render()) << engine->errorText.Text();
                 const std::vector<unsigned char> picture(context.pixels,
                                                          context.pixels + context.stride * context.height);

@@ -130,8 +130,9 @@ struct FrameSums {
     }
 };
 
-// The frames of a sample rendered on `threads` threads, at a size that spans two tiles of 16 strips.
-std::vector<std::uint64_t> RenderOnThreads(int entry, std::int32_t threads) {
+// The frames of a sample rendered on `threads` threads, at a size that spans two tiles of 16 strips;
+// with `shareAll`, threads share every smoothing walk, not only long ones.
+std::vector<std::uint64_t> RenderOnThreads(int entry, std::int32_t threads, bool shareAll = false) {
     BuildContext context;
     if (!SampleCatalog::LoadSampleText(context.text, entry))
         return {};
@@ -147,6 +148,9 @@ std::vector<std::uint64_t> RenderOnThreads(int entry, std::int32_t threads) {
     std::unique_ptr<Digraph> engine = CreateEngine(context);
     if (engine) {
         engine->context = &context;
+        if (shareAll) {
+            engine->shareSmoothingFrom = 1;
+        }
         RunScript(*engine);
     }
     std::cout.rdbuf(savedOut);
@@ -160,7 +164,7 @@ TEST_P(SampleSweep, IsTheSameToTheByteOnAnyNumberOfThreads) {
     ASSERT_FALSE(one.empty());
     for (std::int32_t threads : {2, 3, 8}) {
         SCOPED_TRACE(threads);
-        EXPECT_EQ(RenderOnThreads(GetParam().entry, threads), one);
+        EXPECT_EQ(RenderOnThreads(GetParam().entry, threads, threads != 3), one);
     }
 }
 
