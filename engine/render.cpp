@@ -271,7 +271,7 @@ private:
             return false;
         }
         task = {best, best->handed++};
-        task.share = best->current.kind == Step::Normals && best->smoothing == TileSlot::Split && ShareSmoothing();
+        task.share = best->current.kind == Step::Normals && best->smoothing == TileSlot::Split && ShareSmoothing(*best);
         return true;
     }
 
@@ -353,9 +353,22 @@ private:
         return false;
     }
 
-    // Whether a tile's smoothing walk is worth sharing: only when threads would otherwise wait for
-    // it, as sharing costs more work in all.
-    bool ShareSmoothing() const { return threads > 1 && tileCount - nextTile < threads; }
+    // Whether a tile's smoothing walk is worth sharing. A shared walk costs about twice the work, so
+    // it pays only while threads would otherwise wait for it: when no tiles are left to start and
+    // there are at least three threads for each walk under way or coming that is about as long
+    // (a tile that has not yet found its hits counts as one).
+    bool ShareSmoothing(const TileSlot& own) const {
+        if (threads < 2 || tileCount - nextTile >= threads || double(own.hits) < e.shareSmoothingFrom) {
+            return false;
+        }
+        std::uint32_t walks = 0;
+        for (const TileSlot& slot : slotList) {
+            const Step::Kind kind = slot.current.kind;
+            walks += slot.tile >= 0 && (kind == Step::Intersect || kind == Step::Normals) &&
+                     (slot.stripsIntersected == 0 || 2 * ExpectedHits(slot) >= double(own.hits));
+        }
+        return threads >= 3 * walks;
+    }
 
     void Run(Walker& w, Task& task) {
         TileSlot& slot = *task.slot;

@@ -110,9 +110,9 @@ TEST(RenderReference, PicturesAreTheSameToTheByteOnAnyNumberOfThreads) {
                 context.memoryBudget = size.budget;
                 context.renderThreads = threads;
                 std::unique_ptr<Affine> engine = Make(scene, context);
-                // The walks of pictures this small are too short to share; two of the counts share
-                // them all, so that shared walks are tested beside whole ones.
-                if (threads != 3) {
+                // The walks of pictures this small are too short to share; eight threads share them
+                // all the same, so that shared walks are tested beside whole ones.
+                if (threads == 8) {
                     engine->shareSmoothingFrom = 1;
                 }
                 ASSERT_TRUE(engine->Render()) << engine->errorText.Text();

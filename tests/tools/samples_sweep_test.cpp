@@ -164,7 +164,7 @@ TEST_P(SampleSweep, IsTheSameToTheByteOnAnyNumberOfThreads) {
     ASSERT_FALSE(one.empty());
     for (std::int32_t threads : {2, 3, 8}) {
         SCOPED_TRACE(threads);
-        EXPECT_EQ(RenderOnThreads(GetParam().entry, threads, threads != 3), one);
+        EXPECT_EQ(RenderOnThreads(GetParam().entry, threads, threads == 8), one);
     }
 }
 
