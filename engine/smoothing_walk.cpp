@@ -369,6 +369,10 @@ void Corvex::SplitSmoothing(Walker& w, SmoothingPlan& plan) const {
     plan.parts.clear();
     plan.order.clear();
     plan.shared = false;
+    // Room for every ray at once: growing by doubling would copy them and touch new pages again.
+    const std::size_t most = std::size_t(w.tileX1 - w.tileX0) * std::size_t(w.tileY1 - w.tileY0);
+    plan.rays.reserve(most);
+    plan.points.reserve(most);
     for (std::int32_t y = w.tileY0; y < w.tileY1; ++y) {
         for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
             RayRecord& r = w.RayAt(x, y);
