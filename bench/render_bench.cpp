@@ -1,20 +1,23 @@
-// render_bench [-t THREADS] [budget MiB [W H A [SCENE]]]: renders the sample scenes at 640 x 480 and
-// 1920 x 1080 with antialiasing 1 and 2, one scene per child process so that each peak memory is its
-// own, and prints wall time, CPU time, peak memory, heap allocations during the render and pixels
-// per second; then how quickly each render ends after a stop request. With THREADS above 1 each
-// scene renders on one thread and then on THREADS threads in the same child, and the speed-up of
-// the second render against the first follows, with whether the pictures are the same to the byte;
-// the stop latency is measured on THREADS threads. Without -t, renders run on one thread. Without an argument
-// the budget is the document's: the larger of the available and a quarter of the total physical memory. With
-// a size, only that size is rendered and the stop latency is not measured; "render_bench stop"
-// measures only the stop latency. With QV_BENCH_IMAGES set to a folder, each picture is written
-// there as SCENE-WxH-aaA.bmp, so that a change meant only for speed can be checked to leave the
-// pictures alone.
+// render_bench [-t THREADS] [-r REPEATS] [budget MiB [W H A [SCENE]]]: renders the sample scenes at
+// 640 x 480 and 1920 x 1080 with antialiasing 1 and 2, in child processes so that each peak memory
+// is its own, and prints wall time, CPU time, peak memory, heap allocations during the render and
+// pixels per second; then how quickly each render ends after a stop request. With THREADS above 1
+// each scene renders on one thread and then on THREADS threads in the same child, and the speed-up
+// of the second render against the first follows, with whether the pictures are the same to the
+// byte; the stop latency is measured on THREADS threads. With REPEATS the pair renders that many
+// times, each in a new process, and the speed-up is that of the median times: a processor's clock
+// and a virtual machine's neighbours move single times by a fifth and more. Without -t, renders run
+// on one thread. Without an argument the budget is the document's: the larger of the available and
+// a quarter of the total physical memory. With a size, only that size is rendered and the stop
+// latency is not measured; "render_bench stop" measures only the stop latency. With QV_BENCH_IMAGES
+// set to a folder, each picture is written there as SCENE-WxH-aaA.bmp, so that a change meant only
+// for speed can be checked to leave the pictures alone.
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -93,21 +96,61 @@ Outcome RenderOne(const render_scenes::Scene& scene, std::int32_t w, std::int32_
             std::vector<unsigned char>(context.pixels, context.pixels + context.stride * context.height)};
 }
 
-// One thread, then `threads`, and how much faster the second render was.
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The times of one render on one thread and one on `threads`, and whether their pictures agree.
+struct Pair {
+    double one = 0;
+    double many = 0;
+    bool same = false;
+};
+
+// One thread, then `threads`, in a child process of its own each time, so that every render starts
+// as a fresh program's would, with pages that are new to it; `repeats` times, and how much faster
+// the second render was, from the median times.
 void Compare(const render_scenes::Scene& scene, std::int32_t w, std::int32_t h, std::int32_t a,
-             std::int64_t budget, std::int32_t threads) {
-    const Outcome one = RenderOne(scene, w, h, a, budget, 1);
-    if (threads <= 1) {
-        return;
+             std::int64_t budget, std::int32_t threads, std::int32_t repeats) {
+    std::vector<double> ones;
+    std::vector<double> manys;
+    bool same = true;
+    for (std::int32_t r = 0; r < repeats; ++r) {
+        int pipe[2];
+        if (::pipe(pipe) != 0) {
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            Pair pair;
+            const Outcome one = RenderOne(scene, w, h, a, budget, 1);
+            if (threads > 1) {
+                const Outcome many = RenderOne(scene, w, h, a, budget, threads);
+                pair = {one.wall, many.wall, one.picture == many.picture};
+            }
+            [[maybe_unused]] const ssize_t written = write(pipe[1], &pair, sizeof pair);
+            std::_Exit(0);
+        }
+        close(pipe[1]);
+        Pair pair;
+        const bool got = read(pipe[0], &pair, sizeof pair) == ssize_t(sizeof pair);
+        close(pipe[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (!got || pair.one <= 0 || pair.many <= 0) {
+            return;
+        }
+        ones.push_back(pair.one);
+        manys.push_back(pair.many);
+        same = same && pair.same;
     }
-    const Outcome many = RenderOne(scene, w, h, a, budget, threads);
-    if (one.wall > 0 && many.wall > 0) {
-        const double speedUp = one.wall / many.wall;
-        std::printf("%-12s %5d x %-5d aa %d  speed-up %5.2f on %d threads (%.2f per thread)  pictures %s\n",
-                    scene.name.c_str(), w, h, a, speedUp, threads, speedUp / threads,
-                    one.picture == many.picture ? "the same" : "DIFFERENT");
-        std::fflush(stdout);
-    }
+    const double speedUp = Median(ones) / Median(manys);
+    std::printf("%-12s %5d x %-5d aa %d  speed-up %5.2f on %d threads (%.2f per thread)%s  pictures %s\n",
+                scene.name.c_str(), w, h, a, speedUp, threads, speedUp / threads,
+                repeats > 1 ? (" from the medians of " + std::to_string(repeats)).c_str() : "",
+                same ? "the same" : "DIFFERENT");
+    std::fflush(stdout);
 }
 
 double ThreadCpuSeconds(clockid_t clock) {
@@ -173,8 +216,9 @@ void* realloc(void* p, std::size_t n) {
 
 int main(int argc, char** argv) {
     std::int32_t threads = 1;
-    if (argc > 2 && std::string(argv[1]) == "-t") {
-        threads = std::max(std::atoi(argv[2]), 1);
+    std::int32_t repeats = 1;
+    while (argc > 2 && (std::string(argv[1]) == "-t" || std::string(argv[1]) == "-r")) {
+        (std::string(argv[1]) == "-t" ? threads : repeats) = std::max(std::atoi(argv[2]), 1);
         argv += 2;
         argc -= 2;
         argv[0] = argv[-2];
@@ -205,13 +249,7 @@ int main(int argc, char** argv) {
             if (scene.name == "antialias3" && size.a != 1) {
                 continue;
             }
-            const pid_t child = fork();
-            if (child == 0) {
-                Compare(scene, size.w, size.h, a, budget, threads);
-                std::_Exit(0);
-            }
-            int status = 0;
-            waitpid(child, &status, 0);
+            Compare(scene, size.w, size.h, a, budget, threads, repeats);
         }
     }
     for (const render_scenes::Scene& scene : render_scenes::All()) {
