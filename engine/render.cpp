@@ -355,8 +355,9 @@ private:
 
     // Whether a tile's smoothing walk is worth sharing. A shared walk costs about twice the work, so
     // it pays only while threads would otherwise wait for it: when no tiles are left to start and
-    // there are at least three threads for each walk under way or coming that is about as long
-    // (a tile that has not yet found its hits counts as one).
+    // there are at least three threads for each walk under way or coming that is about as long. A
+    // tile's coming walk counts once half its strips have told how many rays hit: the first ones
+    // are no guide.
     bool ShareSmoothing(const TileSlot& own) const {
         if (threads < 2 || tileCount - nextTile >= threads || double(own.hits) < e.shareSmoothingFrom) {
             return false;
@@ -364,8 +365,9 @@ private:
         std::uint32_t walks = 0;
         for (const TileSlot& slot : slotList) {
             const Step::Kind kind = slot.current.kind;
-            walks += slot.tile >= 0 && (kind == Step::Intersect || kind == Step::Normals) &&
-                     (slot.stripsIntersected == 0 || 2 * ExpectedHits(slot) >= double(own.hits));
+            const bool known = kind == Step::Normals || 2 * slot.stripsIntersected >= slot.strips;
+            walks += slot.tile >= 0 && (kind == Step::Intersect || kind == Step::Normals) && known &&
+                     2 * ExpectedHits(slot) >= double(own.hits);
         }
         return threads >= 3 * walks;
     }
