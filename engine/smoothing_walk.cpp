@@ -408,9 +408,11 @@ void Corvex::SplitSmoothing(Walker& w, SmoothingPlan& plan) const {
             });
             return;
         }
-        // What the split found is of no use: the tile goes the one-thread way, from the start.
+        // What the split found is of no use: the tile goes the one-thread way, from the start, its
+        // progress reported as far as the split came.
         plan.records.clear();
         plan.parts.clear();
+        w.tileShare = 0;
     }
     RayRecord* list = nullptr;
     for (std::size_t k = n; k-- > 0;) {
