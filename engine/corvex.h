@@ -125,7 +125,8 @@ public:
     // walks the whole tile itself. The normals come out the same to the bit as NormalsPass's.
     void SplitSmoothing(Walker& w, SmoothingPlan& plan) const;
     void WalkSmoothingPart(Walker& w, SmoothingPlan& plan, std::uint32_t part) const;
-    void ReplaySmoothing(Walker& w, const SmoothingPlan& plan, std::uint32_t chunk, std::uint32_t chunks) const;
+    void ReplaySmoothing(Walker& w, const SmoothingPlan& plan, std::uint32_t chunk,
+                         std::uint32_t chunks) const;
     bool TraceShadows(Walker& w, std::size_t light) const;
 
     // Writing an engine-chosen camera back into the script text (camera_write_back.cpp).

@@ -136,7 +136,6 @@ public:
         }
     }
 
-
     // Runs tasks until the picture is done, a stop request arrives or a task fails.
     void Work(Walker& w) {
         std::unique_lock lock(mutex);
@@ -271,7 +270,8 @@ private:
             return false;
         }
         task = {best, best->handed++};
-        task.share = best->current.kind == Step::Normals && best->smoothing == TileSlot::Split && ShareSmoothing(*best);
+        task.share = best->current.kind == Step::Normals && best->smoothing == TileSlot::Split &&
+                     ShareSmoothing(*best);
         return true;
     }
 
@@ -341,7 +341,9 @@ private:
             // Twice as many chunks as threads even out their uneven costs; more would each walk the
             // top of the tree again.
             const std::uint64_t chunks = CeilDiv(plan.rays.size(), kLeastChunkRays);
-            slot.tasks = slot.smoothingAlone ? 1 : static_cast<std::uint32_t>(std::min<std::uint64_t>(chunks, 2 * threads));
+            slot.tasks = slot.smoothingAlone
+                             ? 1
+                             : static_cast<std::uint32_t>(std::min<std::uint64_t>(chunks, 2 * threads));
             return true;
         }
         slot.tasks = 1;
@@ -609,8 +611,8 @@ bool Corvex::Render() {
     const std::uint32_t slots =
         static_cast<std::uint32_t>(rayBytes / (kRayBytes * std::uint64_t(tileWidth) * tileHeight));
     // More threads than the tiles in flight have strips would mostly wait.
-    const std::uint32_t threads = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(RenderThreads(), std::uint64_t(std::max<std::uint32_t>(slots, 1)) * kStripsPerTile));
+    const std::uint32_t threads = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        RenderThreads(), std::uint64_t(std::max<std::uint32_t>(slots, 1)) * kStripsPerTile));
     TileScheduler scheduler(*this, std::max<std::uint32_t>(slots, 1), threads);
     while (helpers.size() + 1 < threads) {
         helpers.push_back(std::make_unique<Walker>(*this));

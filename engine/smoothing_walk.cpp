@@ -84,7 +84,8 @@ public:
         // A sum of n terms in any order lies within n u / (1 - n u) of the sum of their magnitudes
         // from the exact one, so two orders' sums lie within twice that of each other.
         const double gamma = 2 * n * kUnit / (1 - n * kUnit);
-        error = magnitude * (gamma / n) + Vec3{std::fabs(mean.x), std::fabs(mean.y), std::fabs(mean.z)} * (4 * kUnit);
+        error = magnitude * (gamma / n) +
+                Vec3{std::fabs(mean.x), std::fabs(mean.y), std::fabs(mean.z)} * (4 * kUnit);
         const double q = sum2 / n;
         const double qError = std::fabs(q) * (gamma + 4 * kUnit);
         double meanLow = 0;
@@ -450,7 +451,8 @@ void Corvex::WalkSmoothingPart(Walker& w, SmoothingPlan& plan, std::uint32_t ind
     part.ok = !walk.failed && !stop && part.statesBelow + w.peakInUse <= kStateLimit - 64;
 }
 
-void Corvex::ReplaySmoothing(Walker& w, const SmoothingPlan& plan, std::uint32_t chunk, std::uint32_t chunks) const {
+void Corvex::ReplaySmoothing(Walker& w, const SmoothingPlan& plan, std::uint32_t chunk,
+                             std::uint32_t chunks) const {
     // Chunks of about square blocks of samples share the fewest nodes, and so repeat the least.
     const std::uint32_t width = static_cast<std::uint32_t>(w.tileX1 - w.tileX0);
     const std::uint32_t height = static_cast<std::uint32_t>(w.tileY1 - w.tileY0);
