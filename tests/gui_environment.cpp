@@ -1,6 +1,8 @@
 // The Qt application of a GUI test suite, on Qt's offscreen platform unless another is chosen. It
 // lives from before the first test to after the last, and goes before the process's static
 // objects do.
+#include "tests/gui_environment.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 #include <memory>
@@ -33,3 +35,11 @@ private:
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 } // namespace
+
+void ProcessPendingEvents() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}

@@ -1,6 +1,7 @@
 #include "tests/app/app_fixture.h"
 
 #include "script/sample_catalog.h"
+#include "tests/gui_environment.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -145,9 +146,5 @@ bool AppTest::WaitForBuilds(int timeoutMs) const {
 }
 
 void AppTest::ProcessEvents() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    ProcessPendingEvents();
 }

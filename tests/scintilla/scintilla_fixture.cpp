@@ -1,6 +1,7 @@
 #include "tests/scintilla/scintilla_fixture.h"
 
 #include "platform/scintilla/find_replace_dlg.h"
+#include "tests/gui_environment.h"
 
 #include <QCoreApplication>
 
@@ -22,9 +23,5 @@ TestEditor* ScintillaTest::NewEditor() {
 }
 
 void ScintillaTest::ProcessEvents() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    ProcessPendingEvents();
 }
