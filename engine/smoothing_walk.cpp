@@ -415,13 +415,7 @@ void Corvex::SplitSmoothing(Walker& w, SmoothingPlan& plan) const {
         plan.parts.clear();
         w.tileShare = 0;
     }
-    RayRecord* list = nullptr;
-    for (std::size_t k = n; k-- > 0;) {
-        plan.rays[k]->next = list;
-        list = plan.rays[k];
-    }
-    w.rayList = list;
-    SmoothNormals(w);
+    NormalsPass(w);
 }
 
 void Corvex::WalkSmoothingPart(Walker& w, SmoothingPlan& plan, std::uint32_t index) const {
