@@ -175,14 +175,6 @@ Corvex::State* Affine::NewState(Walker& w) const {
     return w.NewPooledState<AffineState>();
 }
 
-std::unique_ptr<Corvex::State> Affine::CloneState(const State& s) const {
-    return std::make_unique<AffineState>(static_cast<const AffineState&>(s));
-}
-
-bool Affine::PushCopy(Walker& w, const State& s) const {
-    return w.PushCopy<AffineState>(s);
-}
-
 Digraph::Subset* Affine::CopySubset(const Subset& edge) {
     return new AffineSubset(static_cast<const AffineSubset&>(edge));
 }

@@ -24,8 +24,6 @@ public:
     };
 
     State* NewState(Walker& w) const override;
-    std::unique_ptr<State> CloneState(const State& s) const override;
-    bool PushCopy(Walker& w, const State& s) const override;
     Subset* CopySubset(const Subset& edge) override;
     Subset* NewSubset(SetNode* target, Subset* next) override;
     bool ChildState(Walker& w, const State& parent, const Subset& edge) const override;

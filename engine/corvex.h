@@ -18,7 +18,6 @@
 class BuildContext;
 class Walker;
 struct CameraStatementSpans;
-struct SmoothingPlan;
 
 // The renderer half of an engine: the scene, the camera, the tile layout and ray arrays, the stop
 // flag and the error text. Every field below has a defined value from construction on, so a script
@@ -69,10 +68,6 @@ public:
     virtual bool Reset(Walker& w) const;
     // Create one state in the walker's pool.
     virtual State* NewState(Walker& w) const = 0;
-    // A copy of a state outside every pool, and one pushed on a walker's stack (false when no state
-    // can be had): the walks that threads share hand nodes from one walker to another.
-    virtual std::unique_ptr<State> CloneState(const State& s) const = 0;
-    virtual bool PushCopy(Walker& w, const State& s) const = 0;
     // Make the model ready for rendering.
     virtual void Prepare();
     // Push the children of a state on the walker's stack; false when a state cannot be had.
@@ -107,26 +102,18 @@ public:
     std::uint32_t RenderThreads() const;
     // Walks of one pass per sample: the intersection, the normals unless cut, one per shadowing light.
     int Traversals() const;
-    // The steps of tracing a tile, each on the walker's rows of its tile (the normals on the whole
-    // tile); false when the stop flag ended them. ResetRows gives the rows fresh rays and clears
-    // their pixels of the depth buffer.
-    void ResetRows(Walker& w) const;
+    // The steps of tracing the walker's tile; false when the stop flag ended them. ResetTile gives
+    // the tile fresh rays and clears its pixels of the depth buffer.
+    void ResetTile(Walker& w) const;
     void SwitchToRightEye(Walker& w, std::uint32_t middle) const;
     void CastPrimaryRays(Walker& w) const;
     bool IntersectPass(Walker& w) const;
     bool NormalsPass(Walker& w) const;
     // Only samples left of column shadeX1 are lit.
     bool ShadePass(Walker& w, std::int32_t shadeX1) const;
-    // Background and box filter of the walker's rows, into the picture.
-    void FinishRows(Walker& w) const;
+    // Background and box filter of the walker's tile, into the picture.
+    void FinishTile(Walker& w) const;
     bool SmoothNormals(Walker& w) const;
-    // The smoothing walk of the walker's tile shared among threads (smoothing_walk.cpp): the split,
-    // then each part, then each chunk of the rays. For fewer rays than shareSmoothingFrom the split
-    // walks the whole tile itself. The normals come out the same to the bit as NormalsPass's.
-    void SplitSmoothing(Walker& w, SmoothingPlan& plan) const;
-    void WalkSmoothingPart(Walker& w, SmoothingPlan& plan, std::uint32_t part) const;
-    void ReplaySmoothing(Walker& w, const SmoothingPlan& plan, std::uint32_t chunk,
-                         std::uint32_t chunks) const;
     bool TraceShadows(Walker& w, std::size_t light) const;
 
     // Writing an engine-chosen camera back into the script text (camera_write_back.cpp).
@@ -154,9 +141,6 @@ public:
     double shadowRatio = 2.0;
     double shadowCone = 1.0;
     double coneFactor = 0.8;
-    // The fewest rays whose smoothing walk threads share: a shared walk costs about twice the work
-    // of one thread's, which only a long walk's wait earns back.
-    std::uint32_t shareSmoothingFrom = 16384;
     unsigned char section = 0;
     double sectionOffset = 0;
     Vec3 sectionNormal{0, 0, 1};
@@ -178,6 +162,9 @@ public:
     BuildContext* context = nullptr; // the document's, not owned
     unsigned char autoCamera = 1;
     // Written by the user-interface thread to ask for a stop and read by the worker in every loop.
+    // Any bit stops the walks; a render whose thread failed raises kStopRenderFailed to end the
+    // others and lowers it again, leaving a stop asked for meanwhile in place.
+    static constexpr unsigned char kStopRenderFailed = 2;
     std::atomic<unsigned char> stop{0};
     RefString errorText;
 

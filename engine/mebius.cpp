@@ -198,14 +198,6 @@ Corvex::State* Mebius::NewState(Walker& w) const {
     return w.NewPooledState<MebiusState>();
 }
 
-std::unique_ptr<Corvex::State> Mebius::CloneState(const State& s) const {
-    return std::make_unique<MebiusState>(static_cast<const MebiusState&>(s));
-}
-
-bool Mebius::PushCopy(Walker& w, const State& s) const {
-    return w.PushCopy<MebiusState>(s);
-}
-
 Digraph::Subset* Mebius::CopySubset(const Subset& edge) {
     return new MebiusSubset(static_cast<const MebiusSubset&>(edge));
 }

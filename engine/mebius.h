@@ -39,8 +39,6 @@ public:
     };
 
     State* NewState(Walker& w) const override;
-    std::unique_ptr<State> CloneState(const State& s) const override;
-    bool PushCopy(Walker& w, const State& s) const override;
     Subset* CopySubset(const Subset& edge) override;
     Subset* NewSubset(SetNode* target, Subset* next) override;
     // The top state becomes the image of the edge's target sphere under parent x edge; false when

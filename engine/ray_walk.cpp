@@ -28,10 +28,7 @@ void* RayWalk::Room(std::size_t bytes) {
 }
 
 NormalColumns RayWalk::GatherColumns(RayRecord* list) {
-    return Columns(Collect(list));
-}
-
-NormalColumns RayWalk::Columns(std::uint32_t n) {
+    const std::uint32_t n = Collect(list);
     // Each column starts on a 64-byte line, so vector loads never straddle two columns' ends.
     constexpr std::size_t kAlign = 64;
     const auto column = [&](std::size_t bytesPerRay) {

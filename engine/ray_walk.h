@@ -92,8 +92,6 @@ public:
 
     // Collects the rays of a list and makes room for their columns.
     NormalColumns GatherColumns(RayRecord* list);
-    // Room for the columns of n rays, which the caller fills.
-    NormalColumns Columns(std::uint32_t n);
     // The rays the last gathering collected, in list order.
     RayRecord* const* Gathered() const { return rays.data(); }
 

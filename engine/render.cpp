@@ -1,8 +1,6 @@
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,16 +17,16 @@
 #include "engine/corvex.h"
 #include "engine/large_block.h"
 #include "engine/out_of_memory.h"
-#include "engine/smoothing_walk.h"
 #include "engine/walker.h"
 
 namespace {
 
 constexpr std::uint64_t kRayBytes = sizeof(RayRecord);
-// Tiles of at most 320 x 320 rays (12.5 MiB) keep the walks' passes over a tile's ray lists within
-// the caches, cost few page faults to set up, and bound the time between two stop checks, while
-// the default 320 x 240 picture still takes one tile.
-constexpr std::uint64_t kMaxTileSide = 320;
+// Tiles of at most 48 x 48 rays keep every core busy on small pictures (the default 320 x 240
+// takes 35 tiles), fit the walks' lists in the caches, cost few page faults to set up and bound
+// the time between two stop checks. Tiles this small cost nothing on one thread against larger
+// ones, whose walks over the top of the sphere tree they repeat: their rays stay in the caches.
+constexpr std::uint64_t kMaxTileSide = 48;
 
 std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) {
     return (a + b - 1) / b;
@@ -50,440 +48,177 @@ void ResetRay(RayRecord& r) {
     r.colour[0] = r.colour[1] = r.colour[2] = r.colour[3] = 0;
 }
 
-} // namespace
-
-namespace {
-
-// Rows of a tile that one task traces: a fixed share of the tile, whatever the number of threads,
-// so that every picture is the same on any number of them.
-constexpr std::uint32_t kStripsPerTile = 16;
-
-// One step of a tile's tracing. Steps over rows run as one task per strip, all at once. The
-// smoothing walk takes the whole tile, since its clusters of near rays span it: one task walks it,
-// or, when threads would otherwise wait for it, one task splits it, a task walks each part and a
-// task each chunk of its rays.
-struct Step {
-    enum Kind : std::uint8_t { Intersect, Normals, Shade, Finish } kind;
-    std::int32_t pass;
-    bool rightEye;
-    bool first; // the eye's first step: its primary rays are cast
-};
-
-// A tile being traced in one of the ray arrays.
-struct TileSlot {
-    RayRecord* rays = nullptr;
-    std::int32_t tile = -1; // -1: idle
-    std::uint32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    double share = 0; // percent of the picture
-    bool leftEye = false;
-    // The steps are the passes of each eye, then the background and the filter; they are counted,
-    // not listed, as a tracing depth may run to billions of passes that end early.
-    std::uint32_t eyes = 1;
-    std::uint64_t stepCount = 0;
-    std::uint64_t step = 0;
-    Step current{};
-    bool anyActive = false; // a ray of the tile is still on its way after the pass
-    // How long the tile's last smoothing walk took: the next, of the other eye or the next pass,
-    // takes about as long, and the tile's other steps should not hold it up.
-    double smoothingSeconds = 0;
-    // Before the first smoothing walk, the rays that hit something in the strips intersected so far
-    // tell how long it will take.
-    std::uint64_t hits = 0;
-    std::uint32_t stripsIntersected = 0;
-    std::uint32_t strips = 0;
-    std::uint32_t tasks = 0;
-    std::uint32_t handed = 0;
-    std::uint32_t done = 0;
-    // The smoothing walk's stage (split, parts, chunks of rays), its plan and its start.
-    enum : std::uint8_t { Split, Parts, Chunks } smoothing = Split;
-    bool smoothingAlone = false; // the parts could not give the one-thread normals
-    SmoothingPlan plan;
-    std::chrono::steady_clock::time_point smoothingStart;
-};
-
-struct Task {
-    TileSlot* slot = nullptr;
-    std::uint32_t strip = 0; // or the part, or the chunk of rays
-    bool share = false;      // a smoothing walk's split: the walk is to be shared
-    bool anyActive = false;
-    std::uint32_t hits = 0; // of the eye's first intersection
-};
-
-// The least rays that a chunk of a shared smoothing walk takes.
-constexpr std::uint64_t kLeastChunkRays = 2048;
-
-// Hands out the tiles from a shared counter and each tile's steps to the threads, keeping as many
-// tiles in flight as there are ray arrays.
+// Hands the tiles out from a shared counter. Each thread traces the tiles it takes whole, in a ray
+// array of its own, with the same walks as on one thread: a tile's picture never depends on which
+// thread traced it or on how many there are.
 class TileScheduler {
 public:
-    TileScheduler(Corvex& engine, std::uint32_t slots, std::uint32_t threadCount)
-        : e(engine), slotsInUse(slots), threads(threadCount) {
+    explicit TileScheduler(Corvex& engine) : e(engine) {
         const std::uint32_t tw = static_cast<std::uint32_t>(e.tileWidth);
         const std::uint32_t th = static_cast<std::uint32_t>(e.tileHeight);
-        columns = CeilDiv(e.sampleWidth, tw);
-        rows = CeilDiv(e.sampleHeight, th);
-        tileCount = columns * rows;
-        const std::uint32_t a = static_cast<std::uint32_t>(e.antialiasing);
-        stripHeight = a * static_cast<std::uint32_t>(CeilDiv(CeilDiv(th, a), kStripsPerTile));
+        rows = static_cast<std::uint32_t>(CeilDiv(e.sampleHeight, th));
+        tileCount = static_cast<std::uint32_t>(CeilDiv(e.sampleWidth, tw)) * rows;
         traversals = e.Traversals();
         middle = e.sampleWidth / 2;
-        slotList.resize(slots);
-        for (std::uint32_t k = 0; k < slots; ++k) {
-            slotList[k].rays = e.rays + std::uint64_t(k) * tw * th;
-        }
-        for (TileSlot& slot : slotList) {
-            StartNextTile(slot);
-        }
     }
 
-    // Runs tasks until the picture is done, a stop request arrives or a task fails.
-    void Work(Walker& w) {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            if (failure || e.stop) {
+    // Traces tiles into the given ray array until none is left, a stop request arrives or a thread
+    // fails.
+    void Work(Walker& w, RayRecord* rays) {
+        while (!e.stop) {
+            const std::uint32_t tile = nextTile.fetch_add(1, std::memory_order_relaxed);
+            if (tile >= tileCount) {
                 break;
             }
-            Task task;
-            if (Take(task)) {
-                lock.unlock();
-                try {
-                    Run(w, task);
-                } catch (...) {
-                    lock.lock();
-                    Fail(std::current_exception());
+            try {
+                if (!Trace(w, rays, tile)) {
                     break;
                 }
-                w.FlushProgress();
-                lock.lock();
-                Finish(task);
-                continue;
-            }
-            if (finishedTiles == tileCount) {
+            } catch (...) {
+                Fail(std::current_exception());
                 break;
             }
-            // Sleeps until a task is done or a stop comes: no thread spins for work.
-            const std::uint64_t seen = changes;
-            wake.wait(lock, [&] { return changes != seen; });
+            finishedTiles.fetch_add(1, std::memory_order_relaxed);
         }
-        wake.notify_all();
+        w.FlushProgress();
     }
 
-    bool Complete() const { return finishedTiles == tileCount; }
-    std::exception_ptr Failure() const { return failure; }
-    bool StoppedOthers() const { return stoppedOthers; }
+    // A helper thread's whole life: the caller's hook, then tiles. Its clock goes to the render's, as
+    // the thread ends with it.
+    void Help(Walker& w, RayRecord* rays) {
+        try {
+            if (e.context->threadStartCallback) {
+                e.context->threadStartCallback();
+            }
+        } catch (...) {
+            Fail(std::current_exception());
+        }
+        Work(w, rays);
+        timespec used{};
+        if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used) == 0) {
+            e.context->helperProcessorTime +=
+                std::uint64_t(used.tv_sec) * 10000000 + std::uint64_t(used.tv_nsec) / 100;
+        }
+    }
+
+    // Starts a thread running f(args...) into `pool`; false when none was started. A system that
+    // gives no more threads leaves the render to those it has; any other failure ends the render.
+    template <class F, class... Args>
+    bool StartThread(std::vector<std::jthread>& pool, F&& f, Args&&... args) {
+        try {
+            pool.emplace_back(std::forward<F>(f), std::forward<Args>(args)...);
+            return true;
+        } catch (const std::system_error&) {
+            return false;
+        } catch (...) {
+            Fail(std::current_exception());
+            return false;
+        }
+    }
+
+    // Keeps the first failure and ends every thread's walks at their next stop check. The render's
+    // own bit of the stop flag does it, so that a user's stop, asked for before or after, stays.
+    void Fail(std::exception_ptr error) {
+        {
+            const std::lock_guard lock(mutex);
+            if (!failure) {
+                failure = error;
+            }
+        }
+        e.stop.fetch_or(Corvex::kStopRenderFailed);
+    }
+
+    // After every thread has ended: lowers the render's own stop bit and throws the first failure.
+    // True when every tile was traced.
+    bool End() {
+        e.stop.fetch_and(static_cast<unsigned char>(~Corvex::kStopRenderFailed));
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+        return finishedTiles.load() == tileCount;
+    }
 
 private:
-    void Fail(std::exception_ptr error) {
-        if (!failure) {
-            failure = error;
-            ++changes;
-            // The other threads' walks end at the stop flag; the caller lowers it again.
-            stoppedOthers = e.stop.exchange(1) == 0;
-        }
-    }
-
-    void StartNextTile(TileSlot& slot) {
-        slot.tile = -1;
-        if (nextTile >= tileCount) {
-            return;
-        }
-        const std::uint32_t i = nextTile++;
+    // Every pass of each eye over the tile, then the background and the box filter; false after a
+    // stop request.
+    bool Trace(Walker& w, RayRecord* rays, std::uint32_t tile) {
         const std::uint32_t tw = static_cast<std::uint32_t>(e.tileWidth);
         const std::uint32_t th = static_cast<std::uint32_t>(e.tileHeight);
         // Columns outer, rows inner.
-        slot.tile = static_cast<std::int32_t>(i);
-        slot.x0 = i / rows * tw;
-        slot.y0 = i % rows * th;
-        slot.x1 = std::min(slot.x0 + tw, e.sampleWidth);
-        slot.y1 = std::min(slot.y0 + th, e.sampleHeight);
-        slot.share = 100.0 * (slot.x1 - slot.x0) / e.sampleWidth * (slot.y1 - slot.y0) / e.sampleHeight;
+        const std::uint32_t x0 = tile / rows * tw;
+        const std::uint32_t y0 = tile % rows * th;
+        const std::uint32_t x1 = std::min(x0 + tw, e.sampleWidth);
+        const std::uint32_t y1 = std::min(y0 + th, e.sampleHeight);
+        w.rays = rays;
+        w.tileX0 = static_cast<std::int32_t>(x0);
+        w.tileX1 = static_cast<std::int32_t>(x1);
+        w.tileY0 = static_cast<std::int32_t>(y0);
+        w.tileY1 = static_cast<std::int32_t>(y1);
+        const double share = 100.0 * (x1 - x0) / e.sampleWidth * (y1 - y0) / e.sampleHeight;
         // The right half of a stereo pair shows the right eye's view: a tile wholly in it needs no
         // left eye.
-        slot.leftEye = !e.stereo || slot.x0 <= middle;
-        slot.eyes = e.stereo && slot.leftEye ? 2 : 1;
-        slot.stepCount = slot.eyes * StepsPerEye() + 1;
-        slot.step = 0;
-        slot.smoothingSeconds = 0;
-        slot.hits = 0;
-        slot.stripsIntersected = 0;
-        slot.strips = static_cast<std::uint32_t>(CeilDiv(slot.y1 - slot.y0, stripHeight));
-        BeginStep(slot);
-    }
+        const bool leftEye = !e.stereo || x0 <= middle;
+        const std::int32_t eyes = e.stereo && leftEye ? 2 : 1;
+        const std::int32_t depth = std::max(e.tracingDepth, 1);
+        // Each walk of a pass gets an equal part of the tile's share; a stereo pair's eyes half each.
+        w.tileShare = share / eyes / (double(depth) * traversals);
 
-    std::uint64_t StepsPerEye() const {
-        return std::uint64_t(std::max(e.tracingDepth, 1)) * (e.section ? 2 : 3);
-    }
-
-    Step StepAt(const TileSlot& slot, std::uint64_t s) const {
-        if (s + 1 == slot.stepCount) {
-            return {Step::Finish, 0, false, false};
-        }
-        const std::uint64_t perEye = StepsPerEye();
-        const std::uint64_t perPass = e.section ? 2 : 3;
-        const bool rightEye = e.stereo && (!slot.leftEye || s >= perEye);
-        const std::uint64_t within = s % perEye;
-        const std::int32_t pass = static_cast<std::int32_t>(within / perPass);
-        const std::uint64_t k = within % perPass;
-        const Step::Kind kind = k == 0 ? Step::Intersect : k + 1 == perPass ? Step::Shade : Step::Normals;
-        return {kind, pass, rightEye, within == 0};
-    }
-
-    void BeginStep(TileSlot& slot) {
-        slot.current = StepAt(slot, slot.step);
-        slot.tasks = slot.current.kind == Step::Normals ? 1 : slot.strips;
-        slot.smoothing = TileSlot::Split;
-        slot.handed = 0;
-        slot.done = 0;
-        slot.anyActive = false;
-    }
-
-    // The smoothing walks first, as each holds up a whole tile; then the strips of the tile whose
-    // smoothing took longest, or before any smoothing of the tile with the most hits to smooth,
-    // which is likely to hold up the end of the picture; then of the oldest.
-    bool Take(Task& task) {
-        TileSlot* best = nullptr;
-        const auto before = [](const TileSlot& a, const TileSlot& b) {
-            const bool wholeA = a.current.kind == Step::Normals;
-            const bool wholeB = b.current.kind == Step::Normals;
-            if (wholeA != wholeB) {
-                return wholeA;
+        e.ResetTile(w);
+        for (std::int32_t eye = 0; eye < eyes; ++eye) {
+            const bool rightEye = e.stereo && (!leftEye || eye == 1);
+            w.eye = !e.stereo ? e.position : rightEye ? e.rightEye : e.leftEye;
+            if (eye == 1) {
+                e.SwitchToRightEye(w, middle);
             }
-            if (a.smoothingSeconds != b.smoothingSeconds) {
-                return a.smoothingSeconds > b.smoothingSeconds;
-            }
-            const double hitsA = ExpectedHits(a);
-            const double hitsB = ExpectedHits(b);
-            if (hitsA != hitsB) {
-                return hitsA > hitsB;
-            }
-            return a.tile < b.tile;
-        };
-        for (TileSlot& slot : slotList) {
-            if (slot.tile < 0 || slot.handed == slot.tasks) {
-                continue;
-            }
-            if (!best || before(slot, *best)) {
-                best = &slot;
+            e.CastPrimaryRays(w);
+            // The left eye's colours in the right half of a stereo pair are traced again from the
+            // right eye: they need no shading.
+            const std::int32_t shadeX1 =
+                e.stereo && !rightEye ? static_cast<std::int32_t>(middle) + 1 : w.tileX1;
+            for (std::int32_t pass = 0; pass < depth; ++pass) {
+                w.pass = pass;
+                if (!e.IntersectPass(w) || (!e.section && !e.NormalsPass(w)) || !e.ShadePass(w, shadeX1)) {
+                    return false;
+                }
+                if (pass + 1 < depth && !AnyActive(w)) {
+                    // Every ray of the tile has ended: the eye's remaining passes would walk nothing.
+                    // Their share of the progress is what those empty walks would have reported.
+                    w.FlushProgress();
+                    if (e.context) {
+                        e.context->progress.fetch_add(share / eyes * double(depth - pass - 1) / depth,
+                                                      std::memory_order_relaxed);
+                    }
+                    break;
+                }
             }
         }
-        if (!best) {
+        if (e.stop) {
             return false;
         }
-        task = {best, best->handed++};
-        task.share = best->current.kind == Step::Normals && best->smoothing == TileSlot::Split &&
-                     ShareSmoothing(*best);
+        e.FinishTile(w);
         return true;
     }
 
-    // A tile none of whose strips is being intersected yet comes first with one strip, to find out.
-    static double ExpectedHits(const TileSlot& slot) {
-        if (slot.stripsIntersected == 0) {
-            return slot.handed == 0 ? std::numeric_limits<double>::infinity() : 0;
-        }
-        return double(slot.hits) * slot.strips / slot.stripsIntersected;
-    }
-
-    void Finish(const Task& task) {
-        TileSlot& slot = *task.slot;
-        slot.anyActive = slot.anyActive || task.anyActive;
-        if (slot.current.kind == Step::Intersect && slot.current.first) {
-            slot.hits += task.hits;
-            ++slot.stripsIntersected;
-        }
-        if (++slot.done < slot.tasks) {
-            return;
-        }
-        if (slot.current.kind == Step::Normals && NextSmoothingStage(slot)) {
-            ++changes;
-            wake.notify_all();
-            return;
-        }
-        const Step& done = slot.current;
-        const std::int32_t depth = std::max(e.tracingDepth, 1);
-        if (done.kind == Step::Shade && done.pass + 1 < depth && !slot.anyActive) {
-            // Every ray of the tile has ended: the eye's remaining passes would walk nothing. Their
-            // share of the progress is what those empty walks would have reported.
-            const double eyes = slot.eyes;
-            if (e.context) {
-                e.context->progress.fetch_add(slot.share / eyes * double(depth - done.pass - 1) / depth,
-                                              std::memory_order_relaxed);
-            }
-            // On to the next eye's first step, or after the last eye to the finishing step.
-            const std::uint64_t perEye = StepsPerEye();
-            slot.step = (slot.step / perEye + 1) * perEye - 1;
-        }
-        if (++slot.step < slot.stepCount) {
-            BeginStep(slot);
-        } else {
-            ++finishedTiles;
-            StartNextTile(slot);
-        }
-        ++changes;
-        wake.notify_all();
-    }
-
-    // After the last task of a stage of a smoothing walk, the next stage's tasks, if any.
-    bool NextSmoothingStage(TileSlot& slot) {
-        SmoothingPlan& plan = slot.plan;
-        slot.handed = 0;
-        slot.done = 0;
-        if (slot.smoothing == TileSlot::Split && plan.shared) {
-            slot.smoothing = TileSlot::Parts;
-            slot.tasks = static_cast<std::uint32_t>(plan.parts.size());
-            if (slot.tasks > 0) {
-                return true;
+    static bool AnyActive(const Walker& w) {
+        for (std::int32_t y = w.tileY0; y < w.tileY1; ++y) {
+            for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
+                if (w.RayAt(x, y).flags & RayRecord::Active) {
+                    return true;
+                }
             }
         }
-        if (slot.smoothing == TileSlot::Parts) {
-            slot.smoothing = TileSlot::Chunks;
-            slot.smoothingAlone = !std::all_of(plan.parts.begin(), plan.parts.end(),
-                                               [](const SmoothingPlan::Part& part) { return part.ok; });
-            // Twice as many chunks as threads even out their uneven costs; more would each walk the
-            // top of the tree again.
-            const std::uint64_t chunks = CeilDiv(plan.rays.size(), kLeastChunkRays);
-            slot.tasks = slot.smoothingAlone
-                             ? 1
-                             : static_cast<std::uint32_t>(std::min<std::uint64_t>(chunks, 2 * threads));
-            return true;
-        }
-        slot.tasks = 1;
-        slot.smoothingSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - slot.smoothingStart).count();
-        // A shared walk's records can take megabytes; the tile's other steps need none of them.
-        std::vector<std::uint8_t>().swap(plan.records);
-        std::vector<SmoothingPlan::Part>().swap(plan.parts);
         return false;
     }
 
-    // Whether a tile's smoothing walk is worth sharing. A shared walk costs about twice the work, so
-    // it pays only while threads would otherwise wait for it: when no tiles are left to start and
-    // there are at least three threads for each walk under way or coming that is about as long. A
-    // tile's coming walk counts once half its strips have told how many rays hit: the first ones
-    // are no guide.
-    bool ShareSmoothing(const TileSlot& own) const {
-        if (threads < 2 || tileCount - nextTile >= threads || double(own.hits) < e.shareSmoothingFrom) {
-            return false;
-        }
-        std::uint32_t walks = 0;
-        for (const TileSlot& slot : slotList) {
-            const Step::Kind kind = slot.current.kind;
-            const bool known = kind == Step::Normals || 2 * slot.stripsIntersected >= slot.strips;
-            walks += slot.tile >= 0 && (kind == Step::Intersect || kind == Step::Normals) && known &&
-                     2 * ExpectedHits(slot) >= double(own.hits);
-        }
-        return threads >= 3 * walks;
-    }
-
-    void Run(Walker& w, Task& task) {
-        TileSlot& slot = *task.slot;
-        const Step& step = slot.current;
-        w.rays = slot.rays;
-        w.tileX0 = static_cast<std::int32_t>(slot.x0);
-        w.tileX1 = static_cast<std::int32_t>(slot.x1);
-        w.tileY0 = static_cast<std::int32_t>(slot.y0);
-        w.tileY1 = static_cast<std::int32_t>(slot.y1);
-        if (step.kind == Step::Normals) {
-            w.rowBegin = w.tileY0;
-            w.rowEnd = w.tileY1;
-        } else {
-            w.rowBegin = static_cast<std::int32_t>(slot.y0 + task.strip * stripHeight);
-            w.rowEnd = static_cast<std::int32_t>(std::min(slot.y0 + (task.strip + 1) * stripHeight, slot.y1));
-        }
-        w.pass = step.pass;
-        w.eye = !e.stereo ? e.position : step.rightEye ? e.rightEye : e.leftEye;
-        // Each walk of a pass gets an equal part of its rows' share; a stereo pair's eyes half each.
-        const double rowsShare = slot.share * (w.rowEnd - w.rowBegin) / (slot.y1 - slot.y0);
-        const double eyes = e.stereo && slot.leftEye ? 2 : 1;
-        w.tileShare = rowsShare / eyes / (double(std::max(e.tracingDepth, 1)) * traversals);
-
-        if (step.kind == Step::Finish) {
-            if (!e.stop) {
-                e.FinishRows(w);
-            }
-            return;
-        }
-        if (step.first) {
-            if (step.rightEye && slot.leftEye) {
-                e.SwitchToRightEye(w, middle);
-            } else {
-                e.ResetRows(w);
-            }
-            e.CastPrimaryRays(w);
-        }
-        switch (step.kind) {
-        case Step::Intersect:
-            e.IntersectPass(w);
-            if (step.first) {
-                task.hits = CountActive(w);
-            }
-            break;
-        case Step::Normals:
-            switch (slot.smoothing) {
-            case TileSlot::Split:
-                slot.smoothingStart = std::chrono::steady_clock::now();
-                if (task.share) {
-                    e.SplitSmoothing(w, slot.plan);
-                } else {
-                    slot.plan.shared = false;
-                    e.NormalsPass(w);
-                }
-                break;
-            case TileSlot::Parts:
-                e.WalkSmoothingPart(w, slot.plan, slot.plan.order[task.strip]);
-                break;
-            case TileSlot::Chunks:
-                if (slot.smoothingAlone) {
-                    // The split and the parts have reported the walk's progress as far as they came.
-                    w.tileShare = 0;
-                    e.NormalsPass(w);
-                } else {
-                    e.ReplaySmoothing(w, slot.plan, task.strip, slot.tasks);
-                }
-                break;
-            }
-            break;
-        case Step::Shade:
-            // The left eye's colours in the right half of a stereo pair are traced again from the
-            // right eye: they need no shading.
-            e.ShadePass(w, e.stereo && !step.rightEye ? static_cast<std::int32_t>(middle) + 1 : w.tileX1);
-            if (step.pass + 1 < std::max(e.tracingDepth, 1)) {
-                task.anyActive = CountActive(w) > 0;
-            }
-            break;
-        case Step::Finish:
-            break;
-        }
-    }
-
-    static std::uint32_t CountActive(const Walker& w) {
-        std::uint32_t count = 0;
-        for (std::int32_t y = w.rowBegin; y < w.rowEnd; ++y) {
-            for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
-                count += (w.RayAt(x, y).flags & RayRecord::Active) != 0;
-            }
-        }
-        return count;
-    }
-
     Corvex& e;
-    std::uint32_t slotsInUse;
-    std::uint32_t threads;
-    std::mutex mutex;
-    std::condition_variable wake;
-    // Counts the changes that may bring new tasks; threads out of work wait for it to move. Guarded
-    // by the mutex.
-    std::uint64_t changes = 0;
-    std::vector<TileSlot> slotList;
-    std::uint32_t columns = 0;
     std::uint32_t rows = 0;
     std::uint32_t tileCount = 0;
-    std::uint32_t nextTile = 0;
-    std::uint32_t finishedTiles = 0;
-    std::uint32_t stripHeight = 1;
     std::uint32_t middle = 0;
     int traversals = 1;
+    std::atomic<std::uint32_t> nextTile{0};
+    std::atomic<std::uint32_t> finishedTiles{0};
+    std::mutex mutex;
     std::exception_ptr failure;
-    bool stoppedOthers = false;
 };
 
 } // namespace
@@ -606,68 +341,44 @@ bool Corvex::Render() {
     ctx.progress = 0;
 
     const std::uint32_t bits = background[3] < 1 ? 32 : 24;
-    // Each tile clears its own part of the depth buffer as it starts (ResetRows).
+    // Each tile clears its own part of the depth buffer as it starts (ResetTile).
     ctx.AllocateBitmap(w, static_cast<std::int32_t>(h), static_cast<std::int32_t>(bits));
-    const std::uint32_t slots =
-        static_cast<std::uint32_t>(rayBytes / (kRayBytes * std::uint64_t(tileWidth) * tileHeight));
-    // More threads than the tiles in flight have strips would mostly wait.
-    const std::uint32_t threads = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-        RenderThreads(), std::uint64_t(std::max<std::uint32_t>(slots, 1)) * kStripsPerTile));
-    TileScheduler scheduler(*this, std::max<std::uint32_t>(slots, 1), threads);
+    // One thread for each ray array: AllocateRays made as many as there are threads, tiles and room.
+    const std::uint64_t tileRays = std::uint64_t(tileWidth) * tileHeight;
+    const std::uint64_t threads = std::max<std::uint64_t>(rayBytes / (kRayBytes * tileRays), 1);
+    TileScheduler scheduler(*this);
     while (helpers.size() + 1 < threads) {
         helpers.push_back(std::make_unique<Walker>(*this));
     }
+    const auto help = [this, &scheduler, tileRays](std::uint64_t k) {
+        scheduler.Help(*helpers[k - 1], rays + k * tileRays);
+    };
     std::vector<std::jthread> pool;
-    for (std::uint64_t k = 0; k + 1 < threads; ++k) {
-        Walker& helper = *helpers[k];
-        try {
-            pool.emplace_back([&ctx, &scheduler, &helper] {
-                if (ctx.threadStartCallback) {
-                    ctx.threadStartCallback();
-                }
-                scheduler.Work(helper);
-                // The thread ends with the render, so its whole clock is the render's.
-                timespec used{};
-                if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used) == 0) {
-                    ctx.helperProcessorTime +=
-                        std::uint64_t(used.tv_sec) * 10000000 + std::uint64_t(used.tv_nsec) / 100;
-                }
-            });
-        } catch (const std::system_error&) {
-            // The system gives no more threads: the render goes on with those it has.
-            break;
-        }
+    for (std::uint64_t k = 1; k < threads && scheduler.StartThread(pool, help, k); ++k) {
     }
-    scheduler.Work(MainWalker());
+    scheduler.Work(MainWalker(), rays);
     pool.clear();
-    if (scheduler.StoppedOthers()) {
-        stop = 0;
-    }
-    if (const std::exception_ptr failure = scheduler.Failure()) {
-        std::rethrow_exception(failure);
-    }
-    if (!scheduler.Complete()) {
+    if (!scheduler.End()) {
         return false;
     }
     ctx.depthValid = !stop;
     return true;
 }
 
-void Corvex::ResetRows(Walker& w) const {
-    // The rows are one run of the ray array.
-    RayRecord* const first = &w.RayAt(w.tileX0, w.rowBegin);
-    RayRecord* const end = first + std::int64_t(w.rowEnd - w.rowBegin) * (w.tileX1 - w.tileX0);
+void Corvex::ResetTile(Walker& w) const {
+    RayRecord* const first = &w.RayAt(w.tileX0, w.tileY0);
+    RayRecord* const end = first + std::int64_t(w.tileY1 - w.tileY0) * (w.tileX1 - w.tileX0);
     for (RayRecord* r = first; r != end; ++r) {
         *r = RayRecord{};
         r->flags = RayRecord::Active | RayRecord::Background;
     }
-    // The rows' pixels show no surface until a ray finds one. Each tile's threads clear their own:
+    // The tile's pixels show no surface until a ray finds one. Each thread clears its own tiles':
     // one thread clearing the whole buffer first would hold up the others, as its pages are new.
     if (context && context->depth) {
         const std::uint32_t a = static_cast<std::uint32_t>(antialiasing);
         const std::uint64_t width = context->width;
-        for (std::uint32_t row = static_cast<std::uint32_t>(w.rowBegin) / a;
-             row < static_cast<std::uint32_t>(w.rowEnd) / a; ++row) {
+        for (std::uint32_t row = static_cast<std::uint32_t>(w.tileY0) / a;
+             row < static_cast<std::uint32_t>(w.tileY1) / a; ++row) {
             float* const line = context->depth + row * width;
             std::fill(line + static_cast<std::uint32_t>(w.tileX0) / a,
                       line + static_cast<std::uint32_t>(w.tileX1) / a,
@@ -679,7 +390,7 @@ void Corvex::ResetRows(Walker& w) const {
 void Corvex::SwitchToRightEye(Walker& w, std::uint32_t middle) const {
     // The right half shows the right eye's view; the left eye's background samples take whatever
     // the right eye sees there.
-    for (std::int32_t y = w.rowBegin; y < w.rowEnd; ++y) {
+    for (std::int32_t y = w.tileY0; y < w.tileY1; ++y) {
         for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
             RayRecord& r = w.RayAt(x, y);
             if (static_cast<std::uint32_t>(x) > middle || (r.flags & RayRecord::Background)) {
@@ -691,11 +402,11 @@ void Corvex::SwitchToRightEye(Walker& w, std::uint32_t middle) const {
     }
 }
 
-void Corvex::FinishRows(Walker& w) const {
+void Corvex::FinishTile(Walker& w) const {
     BuildContext& ctx = *context;
     const float backgroundColour[4] = {static_cast<float>(background[0]), static_cast<float>(background[1]),
                                        static_cast<float>(background[2]), static_cast<float>(background[3])};
-    for (std::int32_t y = w.rowBegin; y < w.rowEnd; ++y) {
+    for (std::int32_t y = w.tileY0; y < w.tileY1; ++y) {
         for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
             RayRecord& r = w.RayAt(x, y);
             if (r.flags & RayRecord::Background) {
@@ -710,8 +421,8 @@ void Corvex::FinishRows(Walker& w) const {
     const std::uint32_t x0 = static_cast<std::uint32_t>(w.tileX0);
     const std::uint32_t x1 = static_cast<std::uint32_t>(w.tileX1);
     const std::uint32_t tw = x1 - x0;
-    for (std::uint32_t row = static_cast<std::uint32_t>(w.rowBegin);
-         row < static_cast<std::uint32_t>(w.rowEnd); row += a) {
+    for (std::uint32_t row = static_cast<std::uint32_t>(w.tileY0); row < static_cast<std::uint32_t>(w.tileY1);
+         row += a) {
         unsigned char* out =
             ctx.pixels + std::uint64_t(x0 / a) * pixelBytes + std::uint64_t(row / a) * ctx.stride;
         for (std::uint32_t col = x0; col < x1; col += a) {

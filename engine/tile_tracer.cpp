@@ -6,7 +6,6 @@
 
 #include "engine/build_context.h"
 #include "engine/corvex.h"
-#include "engine/normal_kernels.h"
 #include "engine/simd.h"
 #include "engine/walker.h"
 
@@ -111,8 +110,8 @@ inline bool OneContribution(const NormalColumns& rays, std::uint32_t k, const Ve
 }
 #endif
 
-} // namespace
-
+// Adds a node's part to the normals of the far rays of [begin, end) and marks the near ones, whose
+// count it returns.
 std::uint32_t AddNodeContribution(const NormalColumns& rays, std::uint32_t begin, std::uint32_t end,
                                   const Vec3& c, double limit, double weight, double power) {
     const bool sixth = std::fabs(power - 3) < 1e-5;
@@ -128,8 +127,6 @@ std::uint32_t AddNodeContribution(const NormalColumns& rays, std::uint32_t begin
     }
     return nearCount;
 }
-
-namespace {
 
 // The first near ray of [i, j), or j. Eight marks at a time: near and far rays alternate with no
 // pattern a branch predictor could learn.
@@ -163,8 +160,7 @@ inline std::uint32_t LastFarEnd(const std::uint8_t* near, std::uint32_t i, std::
     return j;
 }
 
-} // namespace
-
+// Moves the near rays of [begin, end) to its end and returns where they start.
 std::uint32_t PartitionNear(const NormalColumns& rays, std::uint32_t begin, std::uint32_t end) {
     // The columns in locals: stores through them could otherwise change the struct for all the
     // compiler knows, and every swap would load each column's address again.
@@ -195,8 +191,6 @@ std::uint32_t PartitionNear(const NormalColumns& rays, std::uint32_t begin, std:
         ++i;
     }
 }
-
-namespace {
 
 // What the shadow walk tests every ray of a node against: the node's centre seen from the light
 // and its squared distance from the light, its radius, and the width of a shadow cone above which
@@ -331,7 +325,7 @@ void Corvex::CastPrimaryRays(Walker& w) const {
     // Every eye looks through the same image plane, so a stereo pair converges at the focal
     // distance. Here and below rows are outer and columns inner, so that ray lists follow the ray
     // array's memory order.
-    for (std::int32_t y = w.rowBegin; y < w.rowEnd && !stop; ++y) {
+    for (std::int32_t y = w.tileY0; y < w.tileY1 && !stop; ++y) {
         const Vec3 row = planeCentre + up * ((y - halfHeight) * pixelSize);
         for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
             RayRecord& r = w.RayAt(x, y);
@@ -353,7 +347,7 @@ void Corvex::CastPrimaryRays(Walker& w) const {
 bool Corvex::IntersectPass(Walker& w) const {
     RayRecord*& rayList = w.rayList;
     rayList = nullptr;
-    for (std::int32_t y = w.rowEnd - 1; y >= w.rowBegin; --y) {
+    for (std::int32_t y = w.tileY1 - 1; y >= w.tileY0; --y) {
         for (std::int32_t x = w.tileX1 - 1; x >= w.tileX0; --x) {
             RayRecord& r = w.RayAt(x, y);
             if (r.flags & RayRecord::Active) {
@@ -365,7 +359,7 @@ bool Corvex::IntersectPass(Walker& w) const {
         }
     }
     if (!rayList) {
-        // Every ray of these rows has left the scene: the walk would find nothing. Its share of the
+        // Every ray of the tile has left the scene: the walk would find nothing. Its share of the
         // progress is what the empty walk would have reported.
         w.AddProgress(1);
         w.FlushProgress();
@@ -377,7 +371,7 @@ bool Corvex::IntersectPass(Walker& w) const {
 
     BuildContext* const ctx = context;
     const std::uint32_t a = static_cast<std::uint32_t>(antialiasing);
-    for (std::int32_t y = w.rowBegin; y < w.rowEnd; ++y) {
+    for (std::int32_t y = w.tileY0; y < w.tileY1; ++y) {
         if (stop) {
             return false;
         }
@@ -407,8 +401,6 @@ bool Corvex::IntersectPass(Walker& w) const {
 }
 
 bool Corvex::NormalsPass(Walker& w) const {
-    // The smoothing walk sums its clusters of near rays over the whole tile, in the ray array's
-    // order, so it takes every row of the tile at once.
     RayRecord* active = nullptr;
     for (std::int32_t y = w.tileY1 - 1; y >= w.tileY0; --y) {
         for (std::int32_t x = w.tileX1 - 1; x >= w.tileX0; --x) {
@@ -426,9 +418,9 @@ bool Corvex::NormalsPass(Walker& w) const {
 bool Corvex::ShadePass(Walker& w, std::int32_t shadeX1) const {
     RayRecord*& rayList = w.rayList;
     if (section) {
-        // The cut face's normals need no walk, so the rows take them here.
+        // The cut face's normals need no walk, so shading takes them here.
         rayList = nullptr;
-        for (std::int32_t y = w.rowEnd - 1; y >= w.rowBegin; --y) {
+        for (std::int32_t y = w.tileY1 - 1; y >= w.tileY0; --y) {
             for (std::int32_t x = w.tileX1 - 1; x >= w.tileX0; --x) {
                 RayRecord& r = w.RayAt(x, y);
                 if (r.flags & RayRecord::Active) {
@@ -438,7 +430,7 @@ bool Corvex::ShadePass(Walker& w, std::int32_t shadeX1) const {
         }
         SmoothNormals(w);
     }
-    for (std::int32_t y = w.rowBegin; y < w.rowEnd; ++y) {
+    for (std::int32_t y = w.tileY0; y < w.tileY1; ++y) {
         for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
             RayRecord& r = w.RayAt(x, y);
             if (!(r.flags & RayRecord::Active)) {
@@ -466,7 +458,7 @@ bool Corvex::ShadePass(Walker& w, std::int32_t shadeX1) const {
         const LightRecord& light = lights[index];
         const Vec3 p = light.position;
         rayList = nullptr;
-        for (std::int32_t y = w.rowEnd - 1; y >= w.rowBegin; --y) {
+        for (std::int32_t y = w.tileY1 - 1; y >= w.tileY0; --y) {
             for (std::int32_t x = std::min(shadeX1, w.tileX1) - 1; x >= w.tileX0; --x) {
                 RayRecord& r = w.RayAt(x, y);
                 if (!(r.flags & RayRecord::Active)) {
@@ -511,7 +503,7 @@ bool Corvex::ShadePass(Walker& w, std::int32_t shadeX1) const {
         }
     }
 
-    for (std::int32_t y = w.rowBegin; y < w.rowEnd; ++y) {
+    for (std::int32_t y = w.tileY0; y < w.tileY1; ++y) {
         for (std::int32_t x = w.tileX0; x < w.tileX1; ++x) {
             RayRecord& r = w.RayAt(x, y);
             if (!(r.flags & RayRecord::Active)) {
@@ -545,6 +537,11 @@ bool Corvex::SmoothNormals(Walker& w) const {
         return false;
     }
     State*& stack = w.stack;
+    // Nodes smaller than this are never refined for near rays, as in the other walks: a hit point
+    // that lies exactly on a node's centre at every level (a fixed point of a map) would otherwise
+    // keep its node near until the radius underflows, and a point's children are that point again.
+    const double smallest2 =
+        kSmallestRelativeRadius * kSmallestRelativeRadius * std::max(stack->radius2, 0.0);
     const NormalColumns rays = w.walk.GatherColumns(rayList);
     RayRecord* const* const source = w.walk.Gathered();
     const std::uint32_t count = rays.count;
@@ -601,7 +598,7 @@ bool Corvex::SmoothNormals(Walker& w) const {
         }
 
         State* const below = node->next;
-        if (!ShareWeights(w) || stack == below) {
+        if (node->radius2 < smallest2 || !ShareWeights(w) || stack == below) {
             // Nothing finer can be had here: the near rays go on without this node's part.
             while (stack != below && w.PopState()) {
             }
@@ -622,7 +619,8 @@ bool Corvex::SmoothNormals(Walker& w) const {
         while (stack != below && !stop) {
             State* const child = stack;
             const double m2 = (child->centre - mean).Length2();
-            if (m2 + spread + 2 * std::sqrt(m2 * spread) > k2 * child->radius2) {
+            if (m2 + spread + 2 * std::sqrt(m2 * spread) > k2 * child->radius2 ||
+                child->radius2 < smallest2) {
                 stack = child->next;
                 child->next = side;
                 side = child;

@@ -46,7 +46,6 @@ bool Walker::PushState() {
     }
     s->next = stack;
     stack = s;
-    peakInUse = std::max(peakInUse, ++inUse);
     return true;
 }
 
@@ -58,7 +57,6 @@ bool Walker::PopState() {
     stack = s->next;
     s->next = freeStates;
     freeStates = s;
-    --inUse;
     return true;
 }
 
@@ -108,7 +106,6 @@ void Walker::FreeStateLists() {
     stack = nullptr;
     freeStates = nullptr;
     stateCount = 0;
-    inUse = 0;
 }
 
 void Walker::FlushProgress() {

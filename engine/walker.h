@@ -31,21 +31,10 @@ public:
     bool PushState();
     // Move the top state to the free list; false when the stack is empty.
     bool PopState();
-    // Push a copy of a state of type T (the engine's), with the link of its own place.
-    template <class T> bool PushCopy(const State& s) {
-        if (!PushState()) {
-            return false;
-        }
-        State* const next = stack->next;
-        static_cast<T&>(*stack) = static_cast<const T&>(s);
-        stack->next = next;
-        return true;
-    }
     // Put a state that is on no list back on the free list.
     void ReturnState(State* s) {
         s->next = freeStates;
         freeStates = s;
-        --inUse;
     }
     void ReleaseStates();
     // Delete every state of the stack and of the free list.
@@ -78,21 +67,13 @@ public:
     State* freeStates = nullptr;
     State* stack = nullptr;
     std::int32_t stateCount = 0;
-    // States taken and not given back, and the most there were at once since the count was last
-    // reset: a walk split over threads checks with it that the walk on one thread would have had
-    // the states it needed.
-    std::int32_t inUse = 0;
-    std::int32_t peakInUse = 0;
 
-    // The tile being traced: its rays (not owned), a half-open sample range, and the rows of it
-    // that this walker works on.
+    // The tile being traced: its rays (not owned) and a half-open sample range.
     RayRecord* rays = nullptr;
     std::int32_t tileX0 = 0;
     std::int32_t tileX1 = 0;
     std::int32_t tileY0 = 0;
     std::int32_t tileY1 = 0;
-    std::int32_t rowBegin = 0;
-    std::int32_t rowEnd = 0;
     RayRecord* rayList = nullptr;
     std::int32_t pass = 0;
 

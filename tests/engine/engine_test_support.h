@@ -45,15 +45,20 @@ inline void AddSimilarities(Digraph& g, SetNode* set, double scale, std::initial
     }
 }
 
-// Prepares on another thread; false, after a stop request, when the preparation hangs.
-inline bool PrepareEnds(Digraph& g) {
-    auto run = std::async(std::launch::async, [&g] { g.Prepare(); });
+// Runs `work` on another thread; false, after a stop request, when it hangs.
+template <class Work> bool EndsWithoutStop(Corvex& e, Work work) {
+    auto run = std::async(std::launch::async, work);
     if (run.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
         return true;
     }
-    g.stop = 1;
+    e.stop = 1;
     run.wait();
     return false;
+}
+
+// Prepares on another thread; false, after a stop request, when the preparation hangs.
+inline bool PrepareEnds(Digraph& g) {
+    return EndsWithoutStop(g, [&g] { g.Prepare(); });
 }
 
 #endif

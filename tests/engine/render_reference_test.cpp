@@ -89,15 +89,17 @@ TEST(RenderReference, ScenesMatchTheirReferenceImages) {
     }
 }
 
-// Threads trace the same tiles in the same strips, so the picture and its depths are the same to the
+// Threads trace the same tiles with the same walks, so the picture and its depths are the same to the
 // byte whatever their number: for one tile, for tiles in flight side by side, and for tiles that take
-// turns in one ray array when the budget holds no more; with smoothing walks shared or not.
+// turns in fewer ray arrays than threads when the budget holds no more.
 TEST(RenderReference, PicturesAreTheSameToTheByteOnAnyNumberOfThreads) {
     struct Size {
         std::int32_t width, height;
         std::int64_t budget;
     };
-    const Size sizes[] = {{96, 72, 64 << 20}, {400, 60, 64 << 20}, {160, 120, 2 << 20}};
+    // The last budget holds the rays of fewer tiles than threads: seven of the twelve tiles of
+    // 160 x 120, three of the antialiased scene's.
+    const Size sizes[] = {{48, 36, 64 << 20}, {96, 72, 64 << 20}, {400, 60, 64 << 20}, {160, 120, 1651000}};
     for (const Scene& scene : All()) {
         for (const Size& size : sizes) {
             SCOPED_TRACE(scene.name + " " + std::to_string(size.width) + " x " + std::to_string(size.height));
@@ -110,11 +112,6 @@ TEST(RenderReference, PicturesAreTheSameToTheByteOnAnyNumberOfThreads) {
                 context.memoryBudget = size.budget;
                 context.renderThreads = threads;
                 std::unique_ptr<Affine> engine = Make(scene, context);
-                // The walks of pictures this small are too short to share; eight threads share them
-                // all the same, so that shared walks are tested beside whole ones.
-                if (threads == 8) {
-                    engine->shareSmoothingFrom = 1;
-                }
                 ASSERT_TRUE(engine->Render()) << engine->errorText.Text();
                 const std::vector<unsigned char> picture(context.pixels,
                                                          context.pixels + context.stride * context.height);
@@ -188,8 +185,8 @@ TEST(RenderReference, RenderingAfterAStoppedOneGivesTheSamePicture) {
 
 // The walks' AVX2 kernels and their plain versions do the same arithmetic in the same order, so
 // they must give every ray the same normal, hit, origin and colour to the bit, which the pictures'
-// bytes alone could hide. The last tile's rays stay in the ray array after a render. (Without AVX2
-// both runs take the plain versions.)
+// bytes alone could hide. The last tile's rays stay in the ray array after a render on one thread.
+// (Without AVX2 both runs take the plain versions.)
 TEST(RenderReference, VectorAndPlainKernelsAgreeToTheBit) {
     struct Restore {
         ~Restore() { EnableAvx2Kernels(true); }
@@ -207,6 +204,7 @@ TEST(RenderReference, VectorAndPlainKernelsAgreeToTheBit) {
         for (int plain = 0; plain < 2; ++plain) {
             EnableAvx2Kernels(plain == 0);
             BuildContext context;
+            context.renderThreads = 1;
             std::unique_ptr<Affine> engine;
             Render(scene, context, 128, 96, engine);
             pictures[plain].assign(context.pixels, context.pixels + context.stride * context.height);

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -45,7 +46,7 @@ TEST_F(RenderFixture, Render_HitsTheSquareInTheCentreAndLeavesCornersToTheBackgr
     ASSERT_TRUE(engine.Render());
     EXPECT_EQ(context.stage, BuildStage::Building);
     EXPECT_TRUE(context.depthValid);
-    EXPECT_DOUBLE_EQ(context.progress, 100.0);
+    EXPECT_NEAR(context.progress, 100.0, 1e-9);
     ASSERT_EQ(context.bitsPerPixel, 24u);
 
     // Ambient 0.5 on the default material's ambient 1 gives 128; the corner shows pure blue.
@@ -163,7 +164,36 @@ TEST_F(RenderFixture, Render_StartsEachThreadBesideTheCallerThroughTheHook) {
     context.threadStartCallback = [] { ++g_startedThreads; };
     ASSERT_TRUE(engine.Render());
     EXPECT_EQ(g_startedThreads, 2);
-    EXPECT_DOUBLE_EQ(context.progress, 100.0);
+    EXPECT_NEAR(context.progress, 100.0, 1e-9);
+}
+
+Corvex* g_failingEngine = nullptr;
+std::atomic<int> g_hookCalls{0};
+
+// A thread that fails ends the render with its error, the other threads at their next stop check.
+// The render lowers the stop it raised for them, but a user's stop asked for meanwhile stays.
+TEST_F(RenderFixture, Render_FailingThreadEndsTheRenderAndKeepsAUsersStop) {
+    context.SetRequestedSize(400, 400);
+    context.renderThreads = 3;
+    g_failingEngine = &engine;
+    g_hookCalls = 0;
+    context.threadStartCallback = [] {
+        if (g_hookCalls++ == 0) {
+            throw std::runtime_error("no thread for you");
+        }
+        while (!g_failingEngine->stop) {
+            std::this_thread::yield();
+        }
+        g_failingEngine->stop = 1;
+    };
+    try {
+        engine.Render();
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "no thread for you");
+    }
+    EXPECT_EQ(engine.stop, 1);
+    EXPECT_FALSE(context.depthValid);
 }
 
 TEST_F(RenderFixture, PointTextAt_GivesScenePointUnderPixel) {
@@ -189,16 +219,17 @@ struct TileCase {
 };
 
 TEST(AllocateRays, SizesTilesFromTheBudget) {
-    // A budget of 8551579 leaves 95 % of it, 8124000 bytes: the 1000 x 1000 x 3 picture (with 4
-    // bytes per row) takes 3004000 and the rest holds 200 x 200 rays of 128 bytes.
+    // A budget of 1156000 leaves 95 % of it, 1098200 bytes: the 100 x 100 x 3 picture (with 4
+    // bytes per row) takes 30400 and the rest holds 91 x 91 rays of 128 bytes, more than a tile.
+    // Tiles split the picture evenly into sides of at most 48 samples and a sample more, a
+    // multiple of the antialiasing factor.
     const TileCase cases[] = {
-        {320, 240, 1, 1, std::int64_t(1) << 32, 320, 240},
-        {1000, 1000, 1, 1, 8551579, 200, 200},
-        {500, 500, 2, 1, 8551579, 200, 200},
+        {320, 240, 1, 1, std::int64_t(1) << 32, 46, 48},
+        {100, 100, 1, 1, 1156000, 34, 34},
+        {500, 500, 2, 1, 8551579, 50, 50},
         {10, 10, 3, 1, std::int64_t(1) << 32, 30, 30},
-        {5000, 40, 1, 0.5, std::int64_t(1) << 32, 313, 40},
-        // However large the budget, a tile side stays at most 320 samples.
-        {2000, 2000, 1, 1, std::int64_t(1) << 34, 286, 286},
+        {5000, 40, 1, 0.5, std::int64_t(1) << 32, 49, 40},
+        {2000, 2000, 1, 1, std::int64_t(1) << 34, 49, 49},
     };
     for (const TileCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
@@ -227,13 +258,12 @@ TEST(AllocateRays, ThreadsShareTheBudgetAndKeepTheTiles) {
         std::int32_t tileSide;
         std::uint64_t arrays; // tiles in flight, each with its own rays
     };
-    // The 2000 x 2000 picture takes 12008000 bytes; 35000000 more hold three of its tiles' rays.
+    // The 2000 x 2000 picture takes 12008000 bytes; 1048600 more hold three of its tiles' rays.
     const Case cases[] = {
-        {2000, std::int64_t(1) << 34, 8, 286, 8},
-        {2000, 49482106, 8, 286, 3},
-        {2000, 49482106, 2, 286, 2},
-        {1000, 8551579, 8, 200, 1},
-        {300, std::int64_t(1) << 34, 8, 300, 1}, // one tile
+        {2000, std::int64_t(1) << 34, 8, 49, 8},
+        {2000, 13743790, 8, 49, 3},
+        {2000, 13743790, 2, 49, 2},
+        {40, std::int64_t(1) << 34, 8, 40, 1}, // one tile
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.size) + " on " + std::to_string(c.threads));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/build_context.h"
+#include "engine/walker.h"
 #include "tests/engine/render_scenes.h"
 
 namespace {
@@ -185,6 +186,36 @@ TEST(TraceTile, CrossSectionShowsCutFaceTowardsCamera) {
     EXPECT_NEAR(scene.Red(50, 49), 87, 1);
     EXPECT_NEAR(scene.context.depth[50 * 100 + 50], 5, 0.05);
     EXPECT_EQ(scene.context.depth[2 * 100 + 2], std::numeric_limits<float>::infinity());
+}
+
+// A hit exactly on the fixed point of a map lies on a node's centre at every level of the sphere
+// tree, so the node stays near the ray however small it gets. The walk refines it no further than
+// the other walks refine. Refined on, it ran out of states (and the tile's other rays lost their
+// normals' rest) or, once the size underflowed and the children were all one point, never ended.
+TEST(SmoothNormals, EndsAtAHitOnTheFixedPointOfAMap) {
+    BuildContext context;
+    context.SetRequestedSize(10, 10);
+    Affine e;
+    ResetScene(e);
+    e.context = &context;
+    // Three half-size copies along the x axis; the middle one's fixed point is the origin. With power
+    // 2 the potential stays finite so near the set.
+    SetNode* line = e.NewSet();
+    AddSimilarities(e, line, 0.5, {{-1, 0, 0}, {0, 0, 0}, {1, 0, 0}});
+    Build(e, line);
+    e.materials.front().power = 2;
+    e.Prepare();
+    ASSERT_FALSE(e.stop) << e.errorText.Text();
+    Walker& w = e.MainWalker();
+    RayRecord ray{};
+    ray.flags = RayRecord::Active;
+    w.rayList = &ray;
+    bool ok = false;
+    EXPECT_TRUE(EndsWithoutStop(e, [&] { ok = e.SmoothNormals(w); }));
+    EXPECT_TRUE(ok);
+    for (float n : ray.normal) {
+        EXPECT_TRUE(std::isfinite(n));
+    }
 }
 
 } // namespace

@@ -130,9 +130,8 @@ struct FrameSums {
     }
 };
 
-// The frames of a sample rendered on `threads` threads, at a size that spans two tiles of 16 strips;
-// with `shareAll`, threads share every smoothing walk, not only long ones.
-std::vector<std::uint64_t> RenderOnThreads(int entry, std::int32_t threads, bool shareAll = false) {
+// The frames of a sample rendered on `threads` threads, at a size that spans seven tiles side by side.
+std::vector<std::uint64_t> RenderOnThreads(int entry, std::int32_t threads) {
     BuildContext context;
     if (!SampleCatalog::LoadSampleText(context.text, entry))
         return {};
@@ -148,9 +147,6 @@ std::vector<std::uint64_t> RenderOnThreads(int entry, std::int32_t threads, bool
     std::unique_ptr<Digraph> engine = CreateEngine(context);
     if (engine) {
         engine->context = &context;
-        if (shareAll) {
-            engine->shareSmoothingFrom = 1;
-        }
         RunScript(*engine);
     }
     std::cout.rdbuf(savedOut);
@@ -164,7 +160,7 @@ TEST_P(SampleSweep, IsTheSameToTheByteOnAnyNumberOfThreads) {
     ASSERT_FALSE(one.empty());
     for (std::int32_t threads : {2, 3, 8}) {
         SCOPED_TRACE(threads);
-        EXPECT_EQ(RenderOnThreads(GetParam().entry, threads, threads == 8), one);
+        EXPECT_EQ(RenderOnThreads(GetParam().entry, threads), one);
     }
 }
 
