@@ -5,10 +5,10 @@
 #include "script/engine_factory.h"
 #include "script/run_script.h"
 #include "script/sample_catalog.h"
+#include "tests/tools/headless_build.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <iostream>
 #include <memory>
@@ -54,20 +54,6 @@ double ShareOfDrawnPixels(const BuildContext& context) {
     return double(drawn) / (double(context.width) * context.height);
 }
 
-// save_frame's sink: counts the frames and keeps the smallest share of drawn pixels among them.
-struct FrameCheck {
-    BuildContext* context = nullptr;
-    int frames = 0;
-    double leastDrawn = 1;
-
-    static bool Take(void* data) {
-        auto& self = *static_cast<FrameCheck*>(data);
-        ++self.frames;
-        self.leastDrawn = std::min(self.leastDrawn, ShareOfDrawnPixels(*self.context));
-        return true;
-    }
-};
-
 class SampleSweep : public ::testing::TestWithParam<SampleCase> {};
 
 } // namespace
@@ -82,34 +68,7 @@ TEST_P(SampleSweep, BuildsWithoutErrorIntoAPicture) {
     // A sample with a screen_size statement keeps its own size.
     context.SetRequestedSize(64, 48);
     context.memoryBudget = 64 << 20;
-    FrameCheck frames{&context};
-    context.frameCallback = &FrameCheck::Take;
-    context.frameCallbackData = &frames;
-
-    std::ostringstream out;
-    std::ostringstream errors;
-    std::streambuf* savedOut = std::cout.rdbuf(out.rdbuf());
-    std::streambuf* savedErr = std::cerr.rdbuf(errors.rdbuf());
-    std::unique_ptr<Digraph> engine = CreateEngine(context);
-    bool ok = false;
-    if (engine) {
-        engine->context = &context;
-        ok = RunScript(*engine);
-    }
-    std::cout.rdbuf(savedOut);
-    std::cerr.rdbuf(savedErr);
-
-    ASSERT_TRUE(engine) << errors.str();
-    EXPECT_TRUE(ok) << errors.str();
-    EXPECT_EQ(errors.str(), "");
-    EXPECT_STREQ(engine->errorText.Text(), "");
-    if (context.animation) {
-        EXPECT_GE(frames.frames, 2);
-        EXPECT_GT(frames.leastDrawn, 0.02);
-    } else {
-        EXPECT_EQ(frames.frames, 0);
-        EXPECT_GT(ShareOfDrawnPixels(context), 0.02);
-    }
+    ExpectBuildsIntoAPicture(context, &ShareOfDrawnPixels);
 }
 
 // Every frame's pixels, as one checksum each.
