@@ -38,8 +38,6 @@ bool BuildSignals::OnFrame() {
     BuildContext& context = session->Context();
     // The image window shows this copy while the worker renders the next frame into the pixels.
     std::shared_ptr<const FrameCopy> copy = CopyFrame(context);
-    context.imageReady = true;
-    emit frameShown(std::move(copy));
     // The recorder converts or refuses a frame whose size or depth differs from the file's.
     const bool added =
         m_recorder->AddFrame(context.pixels, std::int32_t(context.width), std::int32_t(context.height),
@@ -47,7 +45,10 @@ bool BuildSignals::OnFrame() {
     if (!added)
         std::cerr << "error: can't record frame: " << (m_recorder->lastError ? m_recorder->lastError : "")
                   << std::endl;
-    emit frameRecorded(m_recorder->GetFrameCount());
+    context.imageReady = true;
+    // The picture and the count of frames the file holds with it travel as one event, so that the
+    // status line never shows the frame before beside the new picture.
+    emit frameRecorded(std::move(copy), m_recorder->GetFrameCount());
     return added;
 }
 

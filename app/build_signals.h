@@ -46,9 +46,8 @@ public:
 signals:
     void runStarted();
     void scriptRewritten();
-    // A recorded frame to show; then how many frames the file holds.
-    void frameShown(std::shared_ptr<const FrameCopy> frame);
-    void frameRecorded(std::int32_t frames);
+    // A frame to show, once the recorder has had it, with how many frames the file then holds.
+    void frameRecorded(std::shared_ptr<const FrameCopy> frame, std::int32_t frames);
     void imageReady();
     void finished(BuildReport report);
 

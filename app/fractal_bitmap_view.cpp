@@ -98,7 +98,12 @@ void CFractalBitmapView::UpdateBars() {
 
 void CFractalBitmapView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setClipRect(GetClientRect());
+    const QRect client = GetClientRect();
+    // The square between two scroll bars belongs to neither, and nothing is erased beneath them.
+    if (!m_hBar->isHidden() && !m_vBar->isHidden())
+        painter.fillRect(QRect(client.bottomRight() + QPoint(1, 1), rect().bottomRight()),
+                         palette().window());
+    painter.setClipRect(client);
     painter.translate(-GetScrollPosition());
     OnDraw(painter);
 }

@@ -93,17 +93,14 @@ void CFractalDoc::StartWorker() {
         if (CFractalScriptView* view = GetScriptView())
             view->ReloadText();
     });
-    QObject::connect(build, &BuildSignals::frameShown, receiver,
-                     [this, current](std::shared_ptr<const FrameCopy> frame) {
+    QObject::connect(build, &BuildSignals::frameRecorded, receiver,
+                     [this, current](std::shared_ptr<const FrameCopy> frame, std::int32_t frames) {
                          if (!current())
                              return;
+                         recordedFrames = frames;
                          SetFrameCopy(std::move(frame));
                          ShowImageWindow();
                      });
-    QObject::connect(build, &BuildSignals::frameRecorded, receiver, [this, current](std::int32_t frames) {
-        if (current())
-            recordedFrames = frames;
-    });
     QObject::connect(build, &BuildSignals::imageReady, receiver, [this, current] {
         if (current())
             ShowImageWindow();

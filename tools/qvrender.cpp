@@ -5,6 +5,7 @@
 // named by --codec ("DIB " for none; by default the one the program would choose); a script
 // without save_frame cannot make a video. The render traces on THREADS threads, by default one per
 // core; the picture is the same on any number.
+// The long options take their value as the next word or after "=" (--threads=4).
 // The log goes to the standard streams as in the program's output window. Exit status: 0 success,
 // 1 the build failed or no engine was made, 2 bad arguments or an unreadable script. Ctrl+C stops
 // the build as the Stop command does.
@@ -37,8 +38,8 @@ constexpr const char* kHelp =
     "  -o IMAGE          the picture: .bmp or .ico, or an .avi video of the frames that save_frame saves\n"
     "                    (default: the script's name with .bmp, in the current folder)\n"
     "  -s WIDTHxHEIGHT   the picture's size (default 320x240)\n"
-    "  -t, --threads N   render on N threads, 1 to 1024 (default: one per core)\n"
-    "  --codec FOURCC    the video's compressor, DIB for none (default: the program's choice)\n"
+    "  -t, --threads=N   render on N threads, 1 to 1024 (default: one per core)\n"
+    "  --codec=FOURCC    the video's compressor, DIB for none (default: the program's choice)\n"
     "  -h, --help        show this text\n"
     "Exit status: 0 success, 1 the build failed, 2 bad arguments or an unreadable script.\n";
 
@@ -144,15 +145,24 @@ bool ParseFourCC(const std::string& text, FOURCC& code) {
 // Returns 0 when the options are complete, else the exit status after the message was written.
 int ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+        std::string arg = argv[i];
         if (arg == "-h" || arg == "--help") {
             options.help = true;
             return 0;
         }
+        // A long option takes its value in the same word too, as in --threads=4.
+        std::optional<std::string> joined;
+        if (const std::size_t equals = arg.find('=');
+            arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            joined = arg.substr(equals + 1);
+            arg.resize(equals);
+            if (arg != "--threads" && arg != "--codec")
+                return BadArguments("unknown option " + std::string(argv[i]));
+        }
         if (arg == "-o" || arg == "-s" || arg == "-t" || arg == "--threads" || arg == "--codec") {
-            if (i + 1 >= argc)
+            if (!joined && i + 1 >= argc)
                 return BadArguments("option " + arg + " needs a value");
-            const std::string value = argv[++i];
+            const std::string value = joined ? *joined : argv[++i];
             if (arg == "-o") {
                 options.image = value;
             } else if (arg == "--codec") {
@@ -292,7 +302,6 @@ int NoFrames(const Options& options) {
     std::cerr << "qvrender: no frame saved with save_frame for " << options.image << std::endl;
     return 1;
 }
-
 
 } // namespace
 

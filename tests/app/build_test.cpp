@@ -189,7 +189,7 @@ TEST_F(BuildTest, Stop_EndsALongBuildAsCanceledAndLogsTheInterruption) {
     ASSERT_TRUE(WaitFor([this] { return doc->context->stage.load() != BuildStage::Parsing; }));
     frame->Run(CommandId::BuildStop);
     EXPECT_TRUE(doc->session->IsInterrupted());
-    ASSERT_TRUE(WaitForBuilds(10000));
+    ASSERT_TRUE(WaitForBuilds());
     EXPECT_EQ(doc->GetStatusText(), "Canceled!");
     EXPECT_TRUE(Log().contains(QStringLiteral("\ninterrupted: "))) << Log().toStdString();
     EXPECT_EQ(doc->bitmapView, nullptr) << "a stopped build shows no image";
@@ -215,7 +215,7 @@ TEST_F(BuildTest, StopKeys_ShiftF7AndCtrlBreakInEachFormTheKeyboardGivesEndTheBu
         StartFakeBuild();
         QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers, 0, k.keysym, 0);
         QCoreApplication::sendEvent(editor, &press);
-        EXPECT_TRUE(WaitForBuilds(5000)) << k.name << " left the build running";
+        EXPECT_TRUE(WaitForBuilds()) << k.name << " left the build running";
         EXPECT_EQ(doc->GetStatusText(), "Canceled!") << k.name;
     }
 }
@@ -224,7 +224,7 @@ TEST_F(BuildTest, Stop_GivenBeforeTheRunClearsTheFlagIsKeptUntilTheRunEnds) {
     FakeRun::clearFirstStop = true;
     StartFakeBuild();
     frame->Run(CommandId::BuildStop);
-    ASSERT_TRUE(WaitForBuilds(5000)) << "the stop was lost";
+    ASSERT_TRUE(WaitForBuilds()) << "the stop was lost";
     EXPECT_TRUE(FakeRun::stopCleared);
     EXPECT_EQ(doc->GetStatusText(), "Canceled!");
 }
@@ -373,11 +373,11 @@ TEST_F(BuildTest, StatusRefresh_ShowsProgressInTheTitleWhileMinimised) {
     doc->context->stage = BuildStage::Building;
     doc->context->progress = 42;
     frame->showMinimized();
-    ASSERT_TRUE(WaitFor([this] { return frame->IsIconic(); }, 2000));
+    ASSERT_TRUE(WaitFor([this] { return frame->IsIconic(); }));
     frame->RefreshStatus();
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("[42.00%] ") + doc->GetTitle());
     frame->showNormal();
-    ASSERT_TRUE(WaitFor([this] { return !frame->IsIconic(); }, 2000));
+    ASSERT_TRUE(WaitFor([this] { return !frame->IsIconic(); }));
     frame->RefreshStatus();
     EXPECT_EQ(frame->GetMessageText(), "[42.00%] Building...");
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Quorvane - ") + doc->GetTitle());

@@ -161,7 +161,7 @@ TEST_F(ScriptViewTest, LineColumnPane_CountsFromOneWithTabsExpanded) {
     EXPECT_EQ(frame->GetCaretPaneText(), QStringLiteral("Ln 1, Col 1"));
     // The pane follows the caret as the editor reports its moves.
     Edit().GotoPos(Edit().PositionFromLine(1) + 1);
-    ASSERT_TRUE(WaitFor([this] { return frame->GetCaretPaneText() == QStringLiteral("Ln 2, Col 9"); }, 2000))
+    ASSERT_TRUE(WaitFor([this] { return frame->GetCaretPaneText() == QStringLiteral("Ln 2, Col 9"); }))
         << frame->GetCaretPaneText().toStdString();
 }
 

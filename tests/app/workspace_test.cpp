@@ -106,3 +106,17 @@ TEST_F(WorkspaceTest, ImageViewShowsScrollBarsOnlyWhileTheImageDoesNotFit) {
     EXPECT_LT(view.GetClientRect().width(), 300);
     EXPECT_LT(view.GetClientRect().height(), 200);
 }
+
+TEST_F(WorkspaceTest, ImageViewPaintsTheCornerBetweenItsScrollBars) {
+    CFractalBitmapView view(nullptr);
+    view.resize(300, 200);
+    view.SetScrollSizes(QSize(600, 400));
+    const QRect client = view.GetClientRect();
+    ASSERT_LT(client.width(), 300);
+    ASSERT_LT(client.height(), 200);
+    const QImage shot = view.grab().toImage();
+    const QRgb window = view.palette().color(QPalette::Window).rgb();
+    for (int y = client.height(); y < 200; ++y)
+        for (int x = client.width(); x < 300; ++x)
+            ASSERT_EQ(shot.pixel(x, y), window) << "at " << x << ", " << y;
+}

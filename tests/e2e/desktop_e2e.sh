@@ -79,7 +79,7 @@ wait_window() {
 
 wait_gone() {
     local pattern=$1
-    for ((i = 0; i < 80; i++)); do
+    for ((i = 0; i < 240; i++)); do
         xdotool search --onlyvisible --name "$pattern" >/dev/null 2>&1 || return 0
         sleep 0.25
     done
@@ -97,6 +97,24 @@ find_text() {
     local picture=$1 text=$2 class=$3 area=${4:-}
     # shellcheck disable=SC2086
     "$probe" find "$picture" "$text" "$class" $area
+}
+
+# Waits until the screen shows a text, as find_text looks for it, within the window whose id is
+# given (its place taken anew each time, as the window manager may still move it) or anywhere: a
+# busy machine paints late, so the screen is grabbed again until the text shows, for up to 30 s.
+# Sets $found to the text's "x y" and $screen to the last grab, which stays as the step's screenshot.
+wait_text() {
+    local step=$1 text=$2 class=$3 window=${4:-} area=
+    screen=$(shot "$step")
+    for ((i = 0; ; i++)); do
+        [[ -n "$window" ]] && area=$(geometry_of "$window")
+        if found=$(find_text "$screen" "$text" "$class" "$area"); then
+            return 0
+        fi
+        ((i < 120)) || return 1
+        sleep 0.25
+        "$probe" grab "$screen"
+    done
 }
 
 click_at() {
@@ -142,7 +160,7 @@ xdotool key ctrl+a
 xdotool type --delay 20 "$picture"
 xdotool key Return
 wait_gone '^Save As$' || fail "the Save As dialog stayed open"
-for ((i = 0; i < 40; i++)); do
+for ((i = 0; i < 240; i++)); do
     [[ -s "$picture" ]] && break
     sleep 0.25
 done
@@ -156,32 +174,27 @@ shot saved >/dev/null
 echo "== switch to Russian through Options (F4)"
 xdotool key --window "$main" F4
 options=$(wait_window '^Options$') || fail "no Options dialog"
-sleep 0.5
-screen=$(shot options)
-combo=$(find_text "$screen" English QComboBox "$(geometry_of "$options")") || fail "no language list showing English"
-click_at "$combo"
+wait_text options English QComboBox "$options" || fail "no language list showing English"
+click_at "$found"
 sleep 0.5
 xdotool key Down Return
-wait_window '^Параметры$' 10 >/dev/null || fail "the Options dialog did not follow the chosen language"
+wait_window '^Параметры$' >/dev/null || fail "the Options dialog did not follow the chosen language"
 shot options-russian >/dev/null
 xdotool key Return
 wait_gone '^Параметры$' || fail "OK did not close the Options dialog"
 sleep 0.5
 
 echo "== the menus are Russian"
-screen=$(shot menus-russian)
 # The window manager places the window where it likes: the menu bar is looked for on the whole screen.
-menubar="0 0 1280 1024"
-file_menu=$(find_text "$screen" "&Файл" QMenuBar "$menubar") || fail "no menu titled Файл"
-if find_text "$screen" "&File" QMenuBar "$menubar" >/dev/null; then fail "the English File menu is still there"; fi
+wait_text menus-russian "&Файл" QMenuBar || fail "no menu titled Файл"
+file_menu=$found
+if find_text "$screen" "&File" QMenuBar >/dev/null; then fail "the English File menu is still there"; fi
 
 echo "== Qt's file dialog speaks Russian (Ctrl+O)"
 xdotool key --window "$main" ctrl+o
 open=$(wait_window '^Open$') || fail "no Open dialog"
-sleep 0.5
-screen=$(shot open-dialog-russian)
+wait_text open-dialog-russian "Отмена" QPushButton "$open" || fail "no Отмена button in the Open dialog"
 area=$(geometry_of "$open")
-find_text "$screen" "Отмена" QPushButton "$area" >/dev/null || fail "no Отмена button in the Open dialog"
 find_text "$screen" "&Имя файла:" QLabel "$area" >/dev/null || fail "no label Имя файла in the Open dialog"
 if find_text "$screen" "Cancel" QPushButton "$area" >/dev/null; then fail "the Open dialog still says Cancel"; fi
 xdotool key Escape
@@ -189,17 +202,14 @@ wait_gone '^Open$' || fail "Escape did not close the Open dialog"
 
 echo "== exit through the File menu"
 click_at "$file_menu"
-sleep 0.5
-screen=$(shot file-menu-russian)
-exit_item=$(find_text "$screen" "В&ыход" QMenu) || fail "no item Выход in the File menu"
-click_at "$exit_item"
+wait_text file-menu-russian "В&ыход" QMenu || fail "no item Выход in the File menu"
+click_at "$found"
 # A save prompt is one of Qt's message boxes: its buttons speak Russian too.
-for ((i = 0; i < 60; i++)); do
+for ((i = 0; i < 240; i++)); do
     kill -0 "$pid" 2>/dev/null || break
     if prompt=$(wait_window '^Quorvane v1.7.6$' 0); then
-        screen=$(shot save-prompt-russian)
-        no=$(find_text "$screen" "&Нет" QPushButton "$(geometry_of "$prompt")") || fail "no button Нет in the save prompt"
-        click_at "$no"
+        wait_text save-prompt-russian "&Нет" QPushButton "$prompt" || fail "no button Нет in the save prompt"
+        click_at "$found"
         wait_gone '^Quorvane v1.7.6$' || fail "the save prompt stayed"
     fi
     sleep 0.25

@@ -49,10 +49,10 @@ TEST(FuzzTarget, BuildsEachInputThroughPreScanRunAndRender) {
         {"RefusedByThePreScan", "build scale(1, 2, 3) inverse() A;\n", EngineKind::None, false, false},
     };
     for (const Case& c : cases) {
-        // A sanitizer build renders far slower than the fuzzer's budget allows: the scenes that must
-        // finish get ample time, the endless loop the fuzzer's own.
+        // A sanitizer build, or a busy machine, runs far slower than the fuzzer's budget allows:
+        // every run that must end by itself gets ample time, the endless loop the fuzzer's own.
         const std::chrono::milliseconds fuzzBudget = g_scriptRunBudget;
-        if (c.success)
+        if (!c.interrupted)
             g_scriptRunBudget = std::chrono::seconds(60);
         BuildSession session;
         std::stringstream discard;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -221,8 +220,10 @@ TEST(RunScript, ParserErrorsAfterAStopAreSilent) {
     for (const auto& [tail, err] : {std::pair<std::string, std::string>{kCamera + kTriangle + "x y;", ""},
                                     {"set A;", "error: camera statement not found\n"}}) {
         RunHarness h;
+        // The run clears the stop flag as it begins: the stop goes in once the run is under way.
         std::thread stopper([&h] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            while (h.context.stage != BuildStage::Parsing)
+                std::this_thread::yield();
             h.engine.stop = 1;
         });
         const RunOutcome r = h.Run("for (i = 0; i < 1e15; i++) {}\n" + tail);

@@ -202,10 +202,13 @@ TEST_F(Qvrender, DemoScriptRendersLit) {
 TEST_F(Qvrender, ThreadCountLeavesThePictureAlone) {
     const std::string demo = "'" QV_FIXTURES_DIR "/../../res/demo.qvrb' -s 64x48";
     ASSERT_EQ(Run(demo + " -o one.bmp -t 1").status, 0);
-    ASSERT_EQ(Run(demo + " -o three.bmp --threads 3").status, 0);
     const std::string one = ReadFile(dir / "one.bmp");
     ASSERT_GT(one.size(), 54u);
-    EXPECT_TRUE(one == ReadFile(dir / "three.bmp"));
+    for (const char* threads : {"-t 2", "--threads 3", "--threads=4"}) {
+        const Result r = Run(demo + " -o many.bmp " + threads);
+        ASSERT_EQ(r.status, 0) << threads << ": " << r.err;
+        EXPECT_TRUE(one == ReadFile(dir / "many.bmp")) << threads;
+    }
 }
 
 TEST_F(Qvrender, HelpListsTheOptions) {
@@ -215,7 +218,7 @@ TEST_F(Qvrender, HelpListsTheOptions) {
         r.out.rfind("usage: qvrender SCRIPT [-o IMAGE] [-s WIDTHxHEIGHT] [-t THREADS] [--codec FOURCC]\n", 0),
         0u)
         << r.out;
-    EXPECT_NE(r.out.find("  -t, --threads N   render on N threads, 1 to 1024 (default: one per core)\n"),
+    EXPECT_NE(r.out.find("  -t, --threads=N   render on N threads, 1 to 1024 (default: one per core)\n"),
               std::string::npos)
         << r.out;
 }
@@ -248,25 +251,38 @@ TEST_P(QvrenderArguments, ExitWithStatusTwoAndOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, QvrenderArguments,
-    testing::Values(ArgumentCase{"NoScript", "", "qvrender: no script given"},
-                    ArgumentCase{"MissingFile", "missing.qvrb", "qvrender: cannot read missing.qvrb: "},
-                    ArgumentCase{"BadSize", "s.qvrb -s 10by20", "qvrender: bad image size '10by20'"},
-                    ArgumentCase{"ZeroSize", "s.qvrb -s 0x20", "qvrender: bad image size '0x20'"},
-                    ArgumentCase{"NoSizeValue", "s.qvrb -s", "qvrender: option -s needs a value"},
-                    ArgumentCase{"UnknownExtension", "s.qvrb -o s.png",
-                                 "qvrender: the image must be a .bmp, .ico or .avi"},
-                    ArgumentCase{"CodecWithoutVideo", "s.qvrb --codec PNG1",
-                                 "qvrender: --codec needs an .avi image: s.bmp"},
-                    ArgumentCase{"LongCodec", "s.qvrb -o s.avi --codec PNG12",
-                                 "qvrender: bad codec 'PNG12', expected up to four characters"},
-                    ArgumentCase{"MissingCodec", "s.qvrb -o s.avi --codec QQQQ",
-                                 "qvrender: codec 'QQQQ' is not installed"},
-                    ArgumentCase{"UnknownOption", "s.qvrb -x", "qvrender: unknown option -x"},
-                    ArgumentCase{"NoThreads", "s.qvrb -t 0",
-                                 "qvrender: bad thread count '0', expected 1 to 1024"},
-                    ArgumentCase{"TooManyThreads", "s.qvrb --threads 2000",
-                                 "qvrender: bad thread count '2000', expected 1 to 1024"},
-                    ArgumentCase{"TwoScripts", "s.qvrb s.qvrb", "qvrender: more than one script given"}),
+    testing::Values(
+        ArgumentCase{"NoScript", "", "qvrender: no script given"},
+        ArgumentCase{"MissingFile", "missing.qvrb", "qvrender: cannot read missing.qvrb: "},
+        ArgumentCase{"BadSize", "s.qvrb -s 10by20", "qvrender: bad image size '10by20'"},
+        ArgumentCase{"ZeroSize", "s.qvrb -s 0x20", "qvrender: bad image size '0x20'"},
+        ArgumentCase{"NoSizeValue", "s.qvrb -s", "qvrender: option -s needs a value"},
+        ArgumentCase{"UnknownExtension", "s.qvrb -o s.png",
+                     "qvrender: the image must be a .bmp, .ico or .avi"},
+        ArgumentCase{"CodecWithoutVideo", "s.qvrb --codec PNG1",
+                     "qvrender: --codec needs an .avi image: s.bmp"},
+        ArgumentCase{"LongCodec", "s.qvrb -o s.avi --codec PNG12",
+                     "qvrender: bad codec 'PNG12', expected up to four characters"},
+        ArgumentCase{"MissingCodec", "s.qvrb -o s.avi --codec QQQQ",
+                     "qvrender: codec 'QQQQ' is not installed"},
+        ArgumentCase{"UnknownOption", "s.qvrb -x", "qvrender: unknown option -x"},
+        ArgumentCase{"NoThreads", "s.qvrb -t 0", "qvrender: bad thread count '0', expected 1 to 1024"},
+        ArgumentCase{"TooManyThreads", "s.qvrb --threads 2000",
+                     "qvrender: bad thread count '2000', expected 1 to 1024"},
+        ArgumentCase{"TwoScripts", "s.qvrb s.qvrb", "qvrender: more than one script given"},
+        // A long option's value after "=" is read as the next word would be.
+        ArgumentCase{"NoThreadsAfterEquals", "s.qvrb --threads=0",
+                     "qvrender: bad thread count '0', expected 1 to 1024"},
+        ArgumentCase{"EmptyThreadsAfterEquals",
+                     "s.qvrb --threads=", "qvrender: bad thread count '', expected 1 to 1024"},
+        ArgumentCase{"LongCodecAfterEquals", "s.qvrb -o s.avi --codec=PNG12",
+                     "qvrender: bad codec 'PNG12', expected up to four characters"},
+        ArgumentCase{"CodecAfterEqualsWithoutVideo", "s.qvrb --codec=PNG1",
+                     "qvrender: --codec needs an .avi image: s.bmp"},
+        ArgumentCase{"EqualsAfterAShortOption", "s.qvrb -t=4", "qvrender: unknown option -t=4"},
+        ArgumentCase{"EqualsAfterHelp", "s.qvrb --help=all", "qvrender: unknown option --help=all"},
+        ArgumentCase{"UnknownLongOptionWithAValue", "s.qvrb --size=8x8",
+                     "qvrender: unknown option --size=8x8"}),
     [](const testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.name); });
 
 // Three frames of a growing triangle; screen_size changes the size after the video was opened,
@@ -336,6 +352,7 @@ INSTANTIATE_TEST_SUITE_P(Codecs, QvrenderVideo,
                          testing::Values(CodecCase{"Uncompressed", "--codec 'DIB '", "rawvideo"},
                                          CodecCase{"UncompressedShortName", "--codec DIB", "rawvideo"},
                                          CodecCase{"Png", "--codec PNG1", "png"},
+                                         CodecCase{"UncompressedAfterEquals", "--codec=DIB", "rawvideo"},
                                          CodecCase{"ProgramsChoice", "", "png"}),
                          [](const testing::TestParamInfo<CodecCase>& info) {
                              return std::string(info.param.name);
