@@ -1,8 +1,8 @@
 #include "tests/app/build_support.h"
 
+#include "app/child_frame.h"
 #include "app/fractal_script_view.h"
 #include "engine/build_context.h"
-#include "app/child_frame.h"
 
 #include <QFile>
 #include <QRegularExpression>
