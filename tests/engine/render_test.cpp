@@ -161,6 +161,7 @@ std::atomic<int> g_startedThreads{0};
 
 TEST_F(RenderFixture, Render_StartsEachThreadBesideTheCallerThroughTheHook) {
     context.renderThreads = 3;
+    g_startedThreads = 0;
     context.threadStartCallback = [] { ++g_startedThreads; };
     ASSERT_TRUE(engine.Render());
     EXPECT_EQ(g_startedThreads, 2);
